@@ -20,13 +20,14 @@ typedef struct KTImageInfoRecord {
   int32_t second_companion; /* offset 8: non-zero, B exists */
   uint16_t kind;            /* offset 12: 1 luminance + UV, 4 colour with G and B */
   uint16_t reserved14;
-  int32_t height;           /* offset 16 */
+  int32_t height; /* offset 16 */
   int32_t reserved[3];
 } KTImageInfoRecord;
 
 int32_t remcmd_CheckError(void);
 void remcmd_SetLastError(int32_t code);
-int32_t remcmd_AllocParamBuffer(QMHANDLE device, int32_t size, int32_t* shared_word, int32_t* state);
+int32_t remcmd_AllocParamBuffer(QMHANDLE device, int32_t size, int32_t* shared_word,
+                                int32_t* state);
 int32_t remcmd_Execute(QMHANDLE device, const int32_t* block, int32_t length_words, int32_t zero,
                        int32_t* result, int32_t* state);
 int32_t remcmd_iReturnCode(int32_t result, int32_t minus_one, int32_t state, int32_t zero);

@@ -26,8 +26,8 @@ typedef struct QMTaskSignalRecord {
   int32_t task_id;      /* offset 16: handed back in SignalRespons */
   int32_t reserved20;
   int32_t reserved24;
-  int32_t request;      /* offset 28: 1 = the board asks the tool to close */
-  int32_t image_id;     /* offset 32: board image that receives the picture */
+  int32_t request;  /* offset 28: 1 = the board asks the tool to close */
+  int32_t image_id; /* offset 32: board image that receives the picture */
   int32_t reserved[123];
 } QMTaskSignalRecord;
 
@@ -42,8 +42,8 @@ float IPLibVersion(QMHANDLE handle);
 QMHANDLE OpenIPDev(int32_t board, uint32_t flags);
 void CloseIPDev(QMHANDLE handle);
 /* Announces the served source type (0 withdraws it). */
-void SetConfigType(QMHANDLE device, int32_t zero1, int32_t source_type, int32_t zero2, int32_t zero3,
-                   int32_t* scratch);
+void SetConfigType(QMHANDLE device, int32_t zero1, int32_t source_type, int32_t zero2,
+                   int32_t zero3, int32_t* scratch);
 void ResetTaskSignal(QMHANDLE listener, int32_t signal_number, int32_t zero, int32_t* scratch);
 /* Waits for task signals. wait_descriptor is five words {0, 1, 0, 0, 8}. Returns 0 with the
  * record filled; non-zero ends the listener. */

@@ -6,12 +6,14 @@ namespace lumora {
 namespace {
 
 void PutWord(ParamInfo::Bytes& out, std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 std::uint32_t GetWord(std::span<const std::uint8_t, ParamInfo::kSize> in, std::size_t offset) {
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(in[offset + i]) << (8 * i);
+  for (std::size_t i = 0; i < 4; ++i)
+    value |= static_cast<std::uint32_t>(in[offset + i]) << (8 * i);
   return value;
 }
 
@@ -38,13 +40,16 @@ std::u16string_view FieldText(const TextField& field) {
 }
 
 bool SetFieldText(TextField& field, std::u16string_view text) {
-  if (text.size() >= kTextFieldUnits) return false;
+  if (text.size() >= kTextFieldUnits)
+    return false;
   field.fill(u'\0');
   std::copy(text.begin(), text.end(), field.begin());
   return true;
 }
 
-bool FieldEmpty(const TextField& field) { return field[0] == u'\0'; }
+bool FieldEmpty(const TextField& field) {
+  return field[0] == u'\0';
+}
 
 ParamInfo::Bytes ParamInfo::ToBytes() const {
   Bytes out{};

@@ -14,8 +14,8 @@ namespace lumora {
 
 // Numbers of the texts that code refers to by name. Command prompts use the command numbers.
 namespace string_id {
-inline constexpr std::uint32_t kAppTitle = 57344;      // "Lumora2"
-inline constexpr std::uint32_t kIdleMessage = 57345;   // "レディ"
+inline constexpr std::uint32_t kAppTitle = 57344;     // "Lumora2"
+inline constexpr std::uint32_t kIdleMessage = 57345;  // "レディ"
 }  // namespace string_id
 
 // One language's texts. Implementations are immutable once built.
@@ -56,7 +56,8 @@ std::string LoadString(std::uint32_t id);
 template <typename... Args>
 std::string FormatText(const std::string& format, Args... args) {
   const int length = std::snprintf(nullptr, 0, format.c_str(), args...);
-  if (length <= 0) return {};
+  if (length <= 0)
+    return {};
   std::string out(static_cast<std::size_t>(length) + 1, '\0');
   std::snprintf(out.data(), out.size(), format.c_str(), args...);
   out.resize(static_cast<std::size_t>(length));

@@ -15,7 +15,8 @@ std::uint32_t WordAt(const ParamInfo::Bytes& bytes, std::size_t offset) {
 TEST(ParamInfo, InitialValueIsZeroWithNoBoard) {
   ParamInfo::Bytes bytes = ParamInfo::Initial().ToBytes();
   EXPECT_EQ(WordAt(bytes, 0), 0xFFFFFFFFu);
-  for (std::size_t i = 4; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0) << "byte " << i;
+  for (std::size_t i = 4; i < bytes.size(); ++i)
+    ASSERT_EQ(bytes[i], 0) << "byte " << i;
 }
 
 TEST(ParamInfo, EveryFieldSitsAtItsOffset) {
@@ -60,7 +61,8 @@ TEST(ParamInfo, TextFieldsRefuseWhatLeavesNoRoomForTheTerminator) {
 
 TEST(ParamInfo, UnterminatedFieldFromTheWireIsReadWithinItsBounds) {
   ParamInfo::Bytes bytes{};
-  for (std::size_t i = 8; i < 528; i += 2) bytes[i] = 'x';
+  for (std::size_t i = 8; i < 528; i += 2)
+    bytes[i] = 'x';
   ParamInfo info = ParamInfo::FromBytes(bytes);
   EXPECT_EQ(FieldText(info.param_name).size(), 260u);
 }

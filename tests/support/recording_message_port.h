@@ -12,7 +12,8 @@ class RecordingMessagePort final : public MessagePort {
  public:
   MessageAnswer Show(const MessageBox& box) override {
     shown.push_back(box);
-    if (answers.empty()) return DefaultAnswer(box.buttons);
+    if (answers.empty())
+      return DefaultAnswer(box.buttons);
     MessageAnswer answer = answers.front();
     answers.pop_front();
     return answer;

@@ -1,0 +1,1 @@
+# lumora2-inspect subcommands of the pictures source.
