@@ -426,12 +426,16 @@ void BoardService::Deliver(Client& listener, Board& board) {
   reply.words[3] = task.task_id;
   reply.words[4] = task.request;
   reply.words[5] = task.image_id;
+  listener.waiting = false;
+  // A listener that vanished while it waited does not take the task with it.
+  if (!Send(listener.fd, reply, nullptr, 0, -1, true)) {
+    listener.closing = true;
+    return;
+  }
   board.queued.pop_front();
   board.delivered[task.task_id] = task;
-  listener.waiting = false;
   Log("deliver board=" + std::to_string(board.number) + " task=" + std::to_string(task.task_id) +
       " count=" + std::to_string(reply.words[2]));
-  Reply(listener, reply);
 }
 
 void BoardService::FailTasks(Board& board) {
