@@ -46,7 +46,7 @@ std::optional<std::vector<ImageEntry>> ParseImages(const std::string& text,
                                                    std::int64_t* total_size) {
   std::vector<ImageEntry> images;
   std::set<std::int32_t> ids;
-  std::int64_t offset = 0;
+  std::int64_t offset = kStatusPageSize;
   auto add = [&](std::int32_t id, std::int32_t kind, std::int32_t w, std::int32_t h,
                  std::int32_t parent) -> ImageEntry* {
     if (!ids.insert(id).second)

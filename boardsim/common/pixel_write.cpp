@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "qm720mul.h"
 
 namespace kt410sim {
@@ -118,6 +122,208 @@ struct Source {
     }
   }
 };
+
+// Direct kernels for the common case, 24-bit pictures: one pass from the picture row into the
+// planes. On x86-64 with SSSE3, 16 pixels at a time; elsewhere plain loops.
+void LumaFromBgrScalar(const std::uint8_t* s, std::uint8_t* y, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i)
+    y[i] = Luma(s[3 * i + 2], s[3 * i + 1], s[3 * i]);
+}
+
+void PlanesFromBgrScalar(const std::uint8_t* s, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
+                         std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    b[i] = s[3 * i];
+    g[i] = s[3 * i + 1];
+    r[i] = s[3 * i + 2];
+  }
+}
+
+#if defined(__x86_64__)
+// Reading ahead of the picture row keeps the loads from stalling on memory.
+constexpr int kPrefetchAhead = 1024;
+
+// Byte shuffles gathering channel 0, 1 or 2 of 16 BGR pixels from three 16-byte loads.
+struct ChannelMasks {
+  __m128i from_a, from_b, from_c;
+};
+
+__attribute__((target("ssse3"))) inline ChannelMasks Masks(int channel) {
+  alignas(16) std::int8_t a[16], b[16], c[16];
+  for (int i = 0; i < 16; ++i) {
+    const int at = 3 * i + channel;  // byte index within the 48
+    a[i] = at < 16 ? static_cast<std::int8_t>(at) : -1;
+    b[i] = at >= 16 && at < 32 ? static_cast<std::int8_t>(at - 16) : -1;
+    c[i] = at >= 32 ? static_cast<std::int8_t>(at - 32) : -1;
+  }
+  return {_mm_load_si128(reinterpret_cast<const __m128i*>(a)),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(b)),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(c))};
+}
+
+__attribute__((target("ssse3"))) inline __m128i Gather(const ChannelMasks& m, __m128i a, __m128i b,
+                                                       __m128i c) {
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, m.from_a), _mm_shuffle_epi8(b, m.from_b)),
+                      _mm_shuffle_epi8(c, m.from_c));
+}
+
+__attribute__((target("ssse3"))) void LumaFromBgrSsse3(const std::uint8_t* s, std::uint8_t* y,
+                                                       std::int32_t count) {
+  const ChannelMasks mb = Masks(0), mg = Masks(1), mr = Masks(2);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i kb = _mm_set1_epi16(29), kg = _mm_set1_epi16(150), kr = _mm_set1_epi16(77);
+  const __m128i round = _mm_set1_epi16(128);
+  std::int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const std::uint8_t* p = s + 3 * i;
+    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchAhead, _MM_HINT_T0);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i vb = Gather(mb, a, b, c), vg = Gather(mg, a, b, c), vr = Gather(mr, a, b, c);
+    auto half = [&](__m128i (*unpack)(__m128i, __m128i)) {
+      __m128i sum = _mm_add_epi16(_mm_mullo_epi16(unpack(vb, zero), kb),
+                                  _mm_mullo_epi16(unpack(vg, zero), kg));
+      sum = _mm_add_epi16(sum, _mm_mullo_epi16(unpack(vr, zero), kr));
+      return _mm_srli_epi16(_mm_add_epi16(sum, round), 8);  // at most 65408: no overflow
+    };
+    const __m128i low = half([](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); });
+    const __m128i high = half([](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); });
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y + i), _mm_packus_epi16(low, high));
+  }
+  LumaFromBgrScalar(s + 3 * i, y + i, count - i);
+}
+
+__attribute__((target("ssse3"))) void PlanesFromBgrSsse3(const std::uint8_t* s, std::uint8_t* r,
+                                                         std::uint8_t* g, std::uint8_t* b,
+                                                         std::int32_t count) {
+  const ChannelMasks mb = Masks(0), mg = Masks(1), mr = Masks(2);
+  std::int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const std::uint8_t* p = s + 3 * i;
+    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchAhead, _MM_HINT_T0);
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), Gather(mb, va, vb, vc));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + i), Gather(mg, va, vb, vc));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i), Gather(mr, va, vb, vc));
+  }
+  PlanesFromBgrScalar(s + 3 * i, r + i, g + i, b + i, count - i);
+}
+
+// The same with AVX2: each 128-bit lane takes one group of 16 pixels (48 bytes), so the
+// in-lane shuffles and the in-lane pack keep every group in order.
+__attribute__((target("avx2"))) inline __m256i Broadcast(__m128i v) {
+  return _mm256_broadcastsi128_si256(v);
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadPair(const std::uint8_t* p) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), 1);
+}
+
+struct WideMasks {
+  __m256i from_a, from_b, from_c;
+};
+
+__attribute__((target("avx2"))) inline WideMasks Widen(const ChannelMasks& m) {
+  return {Broadcast(m.from_a), Broadcast(m.from_b), Broadcast(m.from_c)};
+}
+
+__attribute__((target("avx2"))) inline __m256i Gather(const WideMasks& m, __m256i a, __m256i b,
+                                                      __m256i c) {
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_shuffle_epi8(a, m.from_a), _mm256_shuffle_epi8(b, m.from_b)),
+      _mm256_shuffle_epi8(c, m.from_c));
+}
+
+__attribute__((target("avx2"))) void LumaFromBgrAvx2(const std::uint8_t* s, std::uint8_t* y,
+                                                     std::int32_t count) {
+  const WideMasks mb = Widen(Masks(0)), mg = Widen(Masks(1)), mr = Widen(Masks(2));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i kb = _mm256_set1_epi16(29), kg = _mm256_set1_epi16(150), kr = _mm256_set1_epi16(77),
+                round = _mm256_set1_epi16(128);
+  std::int32_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const std::uint8_t* p = s + 3 * i;
+    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchAhead, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchAhead + 64, _MM_HINT_T0);
+    const __m256i a = LoadPair(p), b = LoadPair(p + 16), c = LoadPair(p + 32);
+    const __m256i vb = Gather(mb, a, b, c), vg = Gather(mg, a, b, c), vr = Gather(mr, a, b, c);
+    __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), kb),
+                                   _mm256_mullo_epi16(_mm256_unpacklo_epi8(vg, zero), kg));
+    low = _mm256_add_epi16(low, _mm256_mullo_epi16(_mm256_unpacklo_epi8(vr, zero), kr));
+    low = _mm256_srli_epi16(_mm256_add_epi16(low, round), 8);
+    __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), kb),
+                                    _mm256_mullo_epi16(_mm256_unpackhi_epi8(vg, zero), kg));
+    high = _mm256_add_epi16(high, _mm256_mullo_epi16(_mm256_unpackhi_epi8(vr, zero), kr));
+    high = _mm256_srli_epi16(_mm256_add_epi16(high, round), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + i), _mm256_packus_epi16(low, high));
+  }
+  LumaFromBgrSsse3(s + 3 * i, y + i, count - i);
+}
+
+__attribute__((target("avx2"))) void PlanesFromBgrAvx2(const std::uint8_t* s, std::uint8_t* r,
+                                                       std::uint8_t* g, std::uint8_t* b,
+                                                       std::int32_t count) {
+  const WideMasks mb = Widen(Masks(0)), mg = Widen(Masks(1)), mr = Widen(Masks(2));
+  std::int32_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const std::uint8_t* p = s + 3 * i;
+    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchAhead, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchAhead + 64, _MM_HINT_T0);
+    const __m256i va = LoadPair(p), vb = LoadPair(p + 16), vc = LoadPair(p + 32);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + i), Gather(mb, va, vb, vc));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + i), Gather(mg, va, vb, vc));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + i), Gather(mr, va, vb, vc));
+  }
+  PlanesFromBgrSsse3(s + 3 * i, r + i, g + i, b + i, count - i);
+}
+
+enum class Simd { kNone, kSsse3, kAvx2 };
+
+// Asked once, after the CPU model is known (static initialisers may run before that).
+Simd BestSimd() {
+  static const Simd best = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+      return Simd::kAvx2;
+    return __builtin_cpu_supports("ssse3") ? Simd::kSsse3 : Simd::kNone;
+  }();
+  return best;
+}
+#endif
+
+void LumaFromBgr(const std::uint8_t* s, std::uint8_t* y, std::int32_t count) {
+#if defined(__x86_64__)
+  switch (BestSimd()) {
+    case Simd::kAvx2:
+      return LumaFromBgrAvx2(s, y, count);
+    case Simd::kSsse3:
+      return LumaFromBgrSsse3(s, y, count);
+    case Simd::kNone:
+      break;
+  }
+#endif
+  LumaFromBgrScalar(s, y, count);
+}
+
+void PlanesFromBgr(const std::uint8_t* s, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
+                   std::int32_t count) {
+#if defined(__x86_64__)
+  switch (BestSimd()) {
+    case Simd::kAvx2:
+      return PlanesFromBgrAvx2(s, r, g, b, count);
+    case Simd::kSsse3:
+      return PlanesFromBgrSsse3(s, r, g, b, count);
+    case Simd::kNone:
+      break;
+  }
+#endif
+  PlanesFromBgrScalar(s, r, g, b, count);
+}
 
 bool Present(const Plane& plane) {
   return plane.pixels != nullptr && plane.width > 0 && plane.height > 0;
@@ -255,6 +461,25 @@ std::int32_t WriteBitmap(const WriteTarget& target, const std::int32_t* rect, co
     return 0;
   const auto count = static_cast<std::int32_t>(x_end - x_begin);
   const auto x0 = static_cast<std::int32_t>(x_begin - sx);
+  // 24-bit into a plain mono image, or into a colour image with both planes the image's size.
+  const bool direct_mono = source.bit_count == 24 && target.kind != 1 && target.kind != 4;
+  const bool direct_colour = source.bit_count == 24 && target.kind == 4 && Present(target.first) &&
+                             Present(target.second) && target.first.width >= target.image.width &&
+                             target.first.height >= target.image.height &&
+                             target.second.width >= target.image.width &&
+                             target.second.height >= target.image.height;
+  if (direct_mono || direct_colour) {
+    for (std::int64_t y = y_begin; y < y_end; ++y) {
+      const std::uint8_t* row =
+          source.Row(static_cast<std::int32_t>(y - sy)) + 3 * static_cast<std::int64_t>(x0);
+      auto at = [&](const Plane& p) { return p.pixels + y * p.width + x_begin; };
+      if (direct_mono)
+        LumaFromBgr(row, at(target.image), count);
+      else
+        PlanesFromBgr(row, at(target.image), at(target.first), at(target.second), count);
+    }
+    return 0;
+  }
   RowBuffer buffer(static_cast<std::size_t>(count));
   for (std::int64_t y = y_begin; y < y_end; ++y) {
     const auto picture_row = static_cast<std::int32_t>(y - sy);

@@ -36,6 +36,10 @@ enum class Op : std::uint32_t {
   kAdminClearLog = 27,
 };
 
+// The board memory starts with a status page the daemon keeps current; images follow it.
+inline constexpr std::int64_t kStatusPageSize = 4096;
+inline constexpr std::size_t kStatusDownOffset = 0;  // int32, non-zero while the board is down
+
 struct Header {
   std::uint32_t magic = kMagic;
   std::uint32_t op = 0;

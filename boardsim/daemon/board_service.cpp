@@ -62,6 +62,12 @@ BoardService::BoardService(ServiceConfig config) : config_(std::move(config)) {
       close(board.memory_fd);
       board.memory_fd = -1;
     }
+    if (board.memory_fd >= 0) {
+      void* page =
+          mmap(nullptr, kStatusPageSize, PROT_READ | PROT_WRITE, MAP_SHARED, board.memory_fd, 0);
+      if (page != MAP_FAILED)
+        board.status = static_cast<std::int32_t*>(page);
+    }
     boards_.push_back(board);
   }
 }
@@ -69,9 +75,12 @@ BoardService::BoardService(ServiceConfig config) : config_(std::move(config)) {
 BoardService::~BoardService() {
   for (auto& client : clients_)
     close(client->fd);
-  for (Board& board : boards_)
+  for (Board& board : boards_) {
+    if (board.status != nullptr)
+      munmap(board.status, kStatusPageSize);
     if (board.memory_fd >= 0)
       close(board.memory_fd);
+  }
   if (listen_fd_ >= 0) {
     close(listen_fd_);
     unlink(config_.socket_path.c_str());
@@ -80,7 +89,7 @@ BoardService::~BoardService() {
 
 bool BoardService::Listen() {
   for (const Board& board : boards_) {
-    if (board.memory_fd < 0) {
+    if (board.memory_fd < 0 || board.status == nullptr) {
       std::fprintf(stderr, "kt410-boardd: cannot create the board memory\n");
       return false;
     }
@@ -283,17 +292,13 @@ void BoardService::Handle(Client& client, const Message& message) {
       Answer(client, request);
       return;
     case Op::kWrite: {
+      // A note that a write happened; the writer does not wait for an answer.
       if (board == nullptr || !client.device)
-        return fail(QM_ERR_INVALID_HANDLE);
-      if (board->down)
-        return fail(QM_ERR_BOARD_DOWN);
-      if (FindImage(config_.images, request.words[0]) == nullptr)
-        return fail(QM_ERR_NO_IMAGE);
+        return;
       const std::int32_t* w = request.words;
       Log("write board=" + std::to_string(board->number) + " image=" + std::to_string(w[0]) +
           " at=" + std::to_string(w[1]) + "," + std::to_string(w[2]) + " size=" +
           std::to_string(w[3]) + "x" + std::to_string(w[4]) + " bits=" + std::to_string(w[5]));
-      Reply(client, reply);
       return;
     }
     case Op::kRemExecute:
@@ -313,6 +318,9 @@ void BoardService::Handle(Client& client, const Message& message) {
       const bool down = static_cast<Op>(request.op) == Op::kAdminDown;
       Log(std::string(down ? "down" : "up") + " board=" + std::to_string(target->number));
       target->down = down;
+      // Writers check this word before they touch the image memory.
+      __atomic_store_n(target->status + kStatusDownOffset / sizeof(std::int32_t), down ? 1 : 0,
+                       __ATOMIC_RELEASE);
       if (down)
         FailTasks(*target);
       else

@@ -46,6 +46,7 @@ class BoardService {
   struct Board {
     std::int32_t number = 0;
     int memory_fd = -1;
+    std::int32_t* status = nullptr;  // the status page, mapped
     bool down = false;
     std::int32_t open_failure = 0;
     std::int32_t open_failure_times = 0;  // 0 = until cleared

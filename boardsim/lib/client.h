@@ -28,6 +28,8 @@ class Connection {
   bool Wait(std::int32_t words[6], std::int32_t* error_code);
   // From any thread.
   void Cancel();
+  // Sends a message that has no answer.
+  bool Notify(const Header& note);
   // Wakes every blocked call with end of stream (used when the handle is closed).
   void Shutdown();
 

@@ -82,6 +82,11 @@ void Connection::Cancel() {
     Send(socket_, Request(Op::kCancel));
 }
 
+bool Connection::Notify(const Header& note) {
+  std::lock_guard lock(call_mutex_);
+  return Send(socket_, note);
+}
+
 void Connection::Shutdown() {
   shutdown(socket_, SHUT_RDWR);
 }
@@ -227,6 +232,10 @@ QMHANDLE OpenIPDev(int32_t board, uint32_t flags) {
                        : MAP_FAILED;
     if (reply->fd >= 0)
       close(reply->fd);
+    if (memory != MAP_FAILED && size < static_cast<std::size_t>(kStatusPageSize)) {
+      munmap(memory, size);
+      memory = MAP_FAILED;
+    }
     if (memory == MAP_FAILED) {
       SetLastError(QM_ERR_LIBRARY);
       return 0;
@@ -353,28 +362,10 @@ int32_t WriteBMPImg(QMHANDLE device, int32_t image_id, const int32_t* rect, cons
     SetLastError(QM_ERR_PARAMETER);
     return -1;
   }
-  // The board must be up and know the image; the log then shows the write.
-  Header request = Request(Op::kWrite);
-  int32_t picture_width = 0, picture_height = 0;
-  uint16_t bit_count = 0;
-  std::memcpy(&picture_width, static_cast<const uint8_t*>(header) + 4, 4);
-  std::memcpy(&picture_height, static_cast<const uint8_t*>(header) + 8, 4);
-  std::memcpy(&bit_count, static_cast<const uint8_t*>(header) + 14, 2);
-  request.words[0] = image_id;
-  request.words[1] = rect != nullptr ? rect[0] : 0;
-  request.words[2] = rect != nullptr ? rect[1] : 0;
-  request.words[3] = rect != nullptr ? rect[2] : picture_width;
-  request.words[4] = rect != nullptr ? rect[3] : picture_height;
-  request.words[5] = bit_count;
-  auto reply = connection->Call(request);
-  if (!reply) {
-    SetLastError(QM_ERR_CONNECTION_LOST);
-    return -1;
-  }
-  if (reply->fd >= 0)
-    close(reply->fd);
-  if (reply->header.status != 0) {
-    SetLastError(reply->header.error);
+  // The service keeps the board's state in the status page of the shared memory.
+  const auto* down_word = reinterpret_cast<const int32_t*>(connection->memory + kStatusDownOffset);
+  if (__atomic_load_n(down_word, __ATOMIC_ACQUIRE) != 0) {
+    SetLastError(QM_ERR_BOARD_DOWN);
     return -1;
   }
   auto plane = [&](std::int32_t id) {
@@ -394,6 +385,23 @@ int32_t WriteBMPImg(QMHANDLE device, int32_t image_id, const int32_t* rect, cons
   const int32_t result = WriteBitmap(target, rect, bits, header);
   if (result != 0) {
     SetLastError(result);
+    return -1;
+  }
+  // The log notes the write; the note does not wait for the service.
+  Header note = Request(Op::kWrite);
+  int32_t picture_width = 0, picture_height = 0;
+  uint16_t bit_count = 0;
+  std::memcpy(&picture_width, static_cast<const uint8_t*>(header) + 4, 4);
+  std::memcpy(&picture_height, static_cast<const uint8_t*>(header) + 8, 4);
+  std::memcpy(&bit_count, static_cast<const uint8_t*>(header) + 14, 2);
+  note.words[0] = image_id;
+  note.words[1] = rect != nullptr ? rect[0] : 0;
+  note.words[2] = rect != nullptr ? rect[1] : 0;
+  note.words[3] = rect != nullptr ? rect[2] : picture_width;
+  note.words[4] = rect != nullptr ? rect[3] : picture_height;
+  note.words[5] = bit_count;
+  if (!connection->Notify(note)) {
+    SetLastError(QM_ERR_CONNECTION_LOST);
     return -1;
   }
   return 0;

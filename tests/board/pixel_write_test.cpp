@@ -126,3 +126,33 @@ TEST(PixelWrite, RefusesWhatItCannotWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 24-bit kernels work in blocks of 16 or 32 pixels; widths around the blocks check the
+// block and tail paths against the per-pixel formula.
+TEST(PixelWrite, TwentyFourBitKernelsMatchTheFormula) {
+  for (int width : {1, 15, 16, 17, 31, 32, 33, 75, 130}) {
+    auto bitmap = lumora::testing::ColourPattern(width, 3);
+    Planes mono(0, 140, 3);
+    Planes colour(4, 140, 3);
+    ASSERT_EQ(WriteBitmap(mono.target, nullptr, bitmap.bits.data(), bitmap.header.data()), 0);
+    ASSERT_EQ(WriteBitmap(colour.target, nullptr, bitmap.bits.data(), bitmap.header.data()), 0);
+    int mismatches = 0;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 140; ++x) {
+        const bool inside = x < width;
+        const int r = inside ? lumora::testing::PatternR(x, y) : 0;
+        const int g = inside ? lumora::testing::PatternG(x, y) : 0;
+        const int b = inside ? lumora::testing::PatternB(x, y) : 0;
+        const int luma = inside ? (77 * r + 150 * g + 29 * b + 128) >> 8 : 0;
+        mismatches += mono.At(mono.image, x, y) != luma;
+        mismatches += colour.At(colour.image, x, y) != r;
+        mismatches += colour.At(colour.first, x, y) != g;
+        mismatches += colour.At(colour.second, x, y) != b;
+      }
+    EXPECT_EQ(mismatches, 0) << width;
+  }
+}
+
+}  // namespace

@@ -183,6 +183,14 @@ TEST_F(ReconnectTest, FailedRetryIsReportedAndCloses) {
 }  // namespace
 }  // namespace lumora
 
+#if defined(__SANITIZE_THREAD__)
+// Qt's own worker threads (font loading in its thread pool) are not instrumented in the Debian
+// build and report races inside Qt; the board code never touches Qt off the main thread.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libQt6Core.so\nrace:libQt6Gui.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
   // Test discovery runs this without the test environment, too.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
