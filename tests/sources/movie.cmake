@@ -1,1 +1,26 @@
-# Tests of the movie source.
+# Tests of the movie source, on small movies generated with the ffmpeg command-line tool.
+find_program(LUMORA_FFMPEG_PROGRAM ffmpeg REQUIRED)
+find_program(LUMORA_FFPROBE_PROGRAM ffprobe REQUIRED)
+set(LUMORA_TEST_MOVIES_DIR ${CMAKE_CURRENT_BINARY_DIR}/movies)
+add_custom_command(
+  OUTPUT ${LUMORA_TEST_MOVIES_DIR}/mpeg4.avi
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/make_test_movies.sh ${LUMORA_FFMPEG_PROGRAM}
+          ${LUMORA_TEST_MOVIES_DIR}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/make_test_movies.sh
+  COMMENT "Generating the test movies")
+add_custom_target(lumora_test_movies DEPENDS ${LUMORA_TEST_MOVIES_DIR}/mpeg4.avi)
+
+function(lumora_movie_test name)
+  lumora_add_test(${name} ${ARGN})
+  add_dependencies(${name} lumora_test_movies)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+                                             ${PROJECT_SOURCE_DIR}/tests/support)
+  target_compile_definitions(${name} PRIVATE
+    LUMORA_TEST_MOVIES_DIR="${LUMORA_TEST_MOVIES_DIR}"
+    LUMORA_FFMPEG="${LUMORA_FFMPEG_PROGRAM}"
+    LUMORA_FFPROBE="${LUMORA_FFPROBE_PROGRAM}")
+endfunction()
+
+lumora_add_test(fit_rect_tests SOURCES fit_rect_test.cpp LIBS lumora_video_common)
+lumora_movie_test(movie_tests SOURCES ds_function_test.cpp LIBS lumora_movie)
+lumora_movie_test(movie_playback_tests SOURCES ds_function_playback_test.cpp LIBS lumora_movie)
