@@ -24,3 +24,11 @@ endfunction()
 lumora_add_test(fit_rect_tests SOURCES fit_rect_test.cpp LIBS lumora_video_common)
 lumora_movie_test(movie_tests SOURCES ds_function_test.cpp LIBS lumora_movie)
 lumora_movie_test(movie_playback_tests SOURCES ds_function_playback_test.cpp LIBS lumora_movie)
+
+lumora_movie_test(video_window_tests SOURCES video_window_test.cpp
+                  LIBS lumora_video_window lumora_movie)
+
+# A small program that plays a movie in the video window (used for screenshots).
+add_executable(movie_window_demo movie_window_demo.cpp)
+target_link_libraries(movie_window_demo PRIVATE lumora_video_window lumora_movie)
+lumora_warnings(movie_window_demo)
