@@ -32,7 +32,9 @@ std::chrono::steady_clock::time_point WaitDeadline() {
 DSFunction::DSFunction(MessagePort& messages, BoardImageWriter* board)
     : messages_(messages), board_(board) {}
 
-DSFunction::~DSFunction() { Release(); }
+DSFunction::~DSFunction() {
+  Release();
+}
 
 int DSFunction::Init() {
   if (initialized_)
@@ -150,9 +152,9 @@ void DSFunction::PlaybackLoop(std::stop_token stop, std::int64_t shown_index, bo
     std::shared_ptr<const DisplayImage> image;
     if (with_image)
       image = image_converter.ToDisplay(*frame->picture);
-    const auto due = start_clock + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::nanoseconds(
-                                           (decoder_->FrameTime(index) - start_time) * 100));
+    const auto due = start_clock +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::nanoseconds((decoder_->FrameTime(index) - start_time) * 100));
     std::unique_lock lock(mailbox_mutex_);
     mailbox_changed_.wait_until(lock, stop, due, [] { return false; });
     mailbox_changed_.wait(lock, stop, [this] { return !mailbox_.has_value(); });
@@ -256,7 +258,9 @@ bool DSFunction::WaitUntilPaused() {
 
 // --- Positions -------------------------------------------------------------------------------
 
-std::int64_t DSFunction::GetPosition() const { return opened_ ? position_ : -1; }
+std::int64_t DSFunction::GetPosition() const {
+  return opened_ ? position_ : -1;
+}
 
 bool DSFunction::MoveTo(std::int64_t index, std::int64_t position) {
   MovieFramePtr frame = decoder_->ReadFrame(index);
@@ -291,12 +295,12 @@ int DSFunction::SeekTo(std::int64_t position) {
 int DSFunction::Step(std::int32_t count, std::int32_t mode) {
   if (!opened_)
     return -1;
-  if (!HaltPlayback(WaitDeadline()))
-    return -1;
   if (GetPosition() == stop_position_)
     return 1;
   if (mode != 0 && mode != 1)
     return 0;
+  if (!HaltPlayback(WaitDeadline()))
+    return -1;
   // Stepping shows a single frame and holds it, as a frame step of a playing movie does.
   state_ = GraphState::kPaused;
   const std::int64_t last_index = decoder_->frame_count() - 1;

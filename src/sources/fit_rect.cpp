@@ -19,14 +19,14 @@ FitResult FitVideo(std::int32_t video_width, std::int32_t video_height, std::int
   const double video_aspect = static_cast<double>(video_width) / video_height;
   const double area_aspect = static_cast<double>(w) / h;
   if (video_aspect > area_aspect) {
-    const auto fitted_h = static_cast<std::int32_t>(static_cast<std::int64_t>(video_height) * w /
-                                                    video_width);
+    const auto fitted_h =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(video_height) * w / video_width);
     const std::int32_t top = (h - fitted_h) / 2;
     return {{0, top, w, top + fitted_h}, FitMode::kWidthLimited};
   }
   if (area_aspect > video_aspect) {
-    const auto fitted_w = static_cast<std::int32_t>(static_cast<std::int64_t>(video_width) * h /
-                                                    video_height);
+    const auto fitted_w =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(video_width) * h / video_height);
     const std::int32_t left = (w - fitted_w) / 2;
     return {{left, 0, left + fitted_w, h}, FitMode::kHeightLimited};
   }

@@ -16,7 +16,9 @@ namespace {
 constexpr std::size_t kWriteSlack = 64;
 
 // Row size of FFmpeg's own frame buffers.
-std::size_t AlignedRowSize(std::size_t bytes) { return (bytes + 63) / 64 * 64; }
+std::size_t AlignedRowSize(std::size_t bytes) {
+  return (bytes + 63) / 64 * 64;
+}
 
 int TargetFormat(const VideoSubtype& subtype) {
   return subtype.bit_count == 16 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGR24;
@@ -24,7 +26,9 @@ int TargetFormat(const VideoSubtype& subtype) {
 
 }  // namespace
 
-void FrameConverter::SwsFreer::operator()(SwsContext* context) const { sws_freeContext(context); }
+void FrameConverter::SwsFreer::operator()(SwsContext* context) const {
+  sws_freeContext(context);
+}
 
 FrameConverter::FrameConverter() = default;
 FrameConverter::~FrameConverter() = default;

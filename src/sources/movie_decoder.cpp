@@ -30,20 +30,24 @@ void FillError(MovieOpenError* error, int av_error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(av_error, text, sizeof text);
   error->detail = text;
-  error->system_text = (av_error < 0 && -av_error <= kLargestErrno) ? SystemErrorText(-av_error)
-                                                                      : std::string();
+  error->system_text =
+      (av_error < 0 && -av_error <= kLargestErrno) ? SystemErrorText(-av_error) : std::string();
 }
 
 }  // namespace
 
-void AVFrameDeleter::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+void AVFrameDeleter::operator()(AVFrame* frame) const {
+  av_frame_free(&frame);
+}
 void MovieDecoder::FormatCloser::operator()(AVFormatContext* context) const {
   avformat_close_input(&context);
 }
 void MovieDecoder::CodecFreer::operator()(AVCodecContext* context) const {
   avcodec_free_context(&context);
 }
-void MovieDecoder::PacketFreer::operator()(AVPacket* packet) const { av_packet_free(&packet); }
+void MovieDecoder::PacketFreer::operator()(AVPacket* packet) const {
+  av_packet_free(&packet);
+}
 
 MovieDecoder::MovieDecoder() = default;
 MovieDecoder::~MovieDecoder() = default;

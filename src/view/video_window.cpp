@@ -37,7 +37,9 @@ void VideoWindow::Present(std::shared_ptr<const DisplayImage> image) {
   update();
 }
 
-void VideoWindow::Detach() { hide(); }
+void VideoWindow::Detach() {
+  hide();
+}
 
 void VideoWindow::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);

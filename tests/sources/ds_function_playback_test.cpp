@@ -55,7 +55,9 @@ class PlaybackTest : public ::testing::Test {
     static char* argv[] = {name, nullptr};
     if (QCoreApplication::instance() == nullptr)
       application_ = std::make_unique<QCoreApplication>(argc, argv);
-  }
+  }  // Qt's own globals are gone by the time static objects are destroyed: the application
+  // object must go first.
+  static void TearDownTestSuite() { application_.reset(); }
 
   // Runs the event loop until `done` holds; false when it did not within a generous bound.
   static bool ProcessEventsUntil(const std::function<bool()>& done) {
@@ -75,16 +77,16 @@ class PlaybackTest : public ::testing::Test {
     board_.writes.clear();
     ASSERT_EQ(source_.WriteFrameToBoard(1, param, CompressRange::kOff), 0);
     ASSERT_EQ(board_.writes.size(), 1u);
-    const auto expected = ToBottomUpBitmap(FfmpegFrame(TestMovie("h264.mp4"), index, "bgr24"),
-                                           162, 120, 24);
+    const auto expected =
+        ToBottomUpBitmap(FfmpegFrame(TestMovie("h264.mp4"), index, "bgr24"), 162, 120, 24);
     EXPECT_TRUE(board_.writes[0].bits == expected) << "frame " << index;
   }
 
   static inline std::unique_ptr<QCoreApplication> application_;
   RecordingMessagePort messages_;
   RecordingBoard board_;
+  RecordingVideoWindow window_;  // outlives the source, which uses it until Release
   DSFunction source_{messages_, &board_};
-  RecordingVideoWindow window_;
 };
 
 TEST_F(PlaybackTest, RunPlaysOnItsOwnAndPauseHoldsTheFrame) {
@@ -121,8 +123,7 @@ TEST_F(PlaybackTest, PlayingToTheEndStandsOnTheStopPosition) {
   ASSERT_EQ(source_.Pause(), 0);
   ASSERT_EQ(source_.SeekTo(40), 0);
   ASSERT_EQ(source_.Run(), 0);
-  ASSERT_TRUE(
-      ProcessEventsUntil([&] { return source_.GetPosition() == source_.stop_position(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return source_.GetPosition() == source_.stop_position(); }));
   ExpectShowing(49);
   EXPECT_EQ(source_.Step(1, 0), 1);
   EXPECT_EQ(source_.Rewind(), 0);

@@ -29,8 +29,7 @@ constexpr std::int32_t kWidth = 162;
 constexpr std::int32_t kHeight = 120;
 
 // The movies of every container the tests generate; each has 50 frames at 25 fps.
-const char* const kMovies[] = {"mpeg4.avi", "wmv2.wmv", "mpeg1.mpg", "h264.mp4",
-                               "with_audio.avi"};
+const char* const kMovies[] = {"mpeg4.avi", "wmv2.wmv", "mpeg1.mpg", "h264.mp4", "with_audio.avi"};
 
 class MovieTest : public ::testing::Test {
  protected:
@@ -131,7 +130,7 @@ TEST_F(MovieTest, TheLastFrameIsShownBeforeStepReportsTheEnd) {
   EXPECT_EQ(source_.Step(1, 0), 0);
   EXPECT_EQ(source_.Step(1, 0), 0);
   EXPECT_EQ(source_.GetPosition(), source_.stop_position());
-  ExpectShowing(49);  // the stand-by service serves this frame ...
+  ExpectShowing(49);                 // the stand-by service serves this frame ...
   EXPECT_EQ(source_.Step(1, 0), 1);  // ... and only then learns that the movie ended
   EXPECT_EQ(source_.Step(1, 1), 1);
   EXPECT_EQ(source_.GetPosition(), 49);

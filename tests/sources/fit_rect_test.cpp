@@ -33,8 +33,7 @@ TEST(FitVideo, PlacesTheVideoByTheAreaAndTheAspect) {
 }
 
 TEST(FitVideo, StretchFillsTheAreaAndKeepsTheLastMode) {
-  const FitResult fit =
-      FitVideo(640, 480, 300, 100, Stretch::kFillArea, FitMode::kHeightLimited);
+  const FitResult fit = FitVideo(640, 480, 300, 100, Stretch::kFillArea, FitMode::kHeightLimited);
   EXPECT_EQ(fit.rect, (VideoRect{0, 0, 300, 100}));
   EXPECT_EQ(fit.mode, FitMode::kHeightLimited);
 }

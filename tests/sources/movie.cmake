@@ -32,3 +32,8 @@ lumora_movie_test(video_window_tests SOURCES video_window_test.cpp
 add_executable(movie_window_demo movie_window_demo.cpp)
 target_link_libraries(movie_window_demo PRIVATE lumora_video_window lumora_movie)
 lumora_warnings(movie_window_demo)
+
+lumora_movie_test(inspect_movie_tests SOURCES inspect_movie_test.cpp LIBS lumora_frames)
+add_dependencies(inspect_movie_tests lumora2-inspect)
+target_compile_definitions(inspect_movie_tests PRIVATE
+  LUMORA_INSPECT="$<TARGET_FILE:lumora2-inspect>")

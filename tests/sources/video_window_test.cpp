@@ -22,7 +22,9 @@ class VideoWindowTest : public ::testing::Test {
     static char* argv[] = {name, nullptr};
     if (QApplication::instance() == nullptr)
       application_ = std::make_unique<QApplication>(argc, argv);
-  }
+  }  // Qt's own globals are gone by the time static objects are destroyed: the application
+  // object must go first.
+  static void TearDownTestSuite() { application_.reset(); }
 
   static std::shared_ptr<DisplayImage> SolidImage(int width, int height, QRgb colour) {
     auto image = std::make_shared<DisplayImage>();
@@ -69,9 +71,9 @@ TEST_F(VideoWindowTest, AttachPlacesAVisibleChildThatPaintsTheFrameScaled) {
 
 TEST_F(VideoWindowTest, TheMovieSourceShowsItsFrameInTheWindow) {
   testing::RecordingMessagePort messages;
-  DSFunction source(messages, nullptr);
   owner_.resize(1000, 543);
   VideoWindow window(&owner_);
+  DSFunction source(messages, nullptr);
   source.Init();
   ASSERT_EQ(source.OpenFile(testing::TestMovie("mpeg4.avi"), {}), 0);
   ASSERT_EQ(source.AttachVideoWindow(window), 0);

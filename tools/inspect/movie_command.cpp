@@ -2,6 +2,7 @@
 // Shows how the movie source sees a movie and, with --out, saves frame N exactly as the board
 // would receive it, as a BMP capture file.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,7 +45,7 @@ int RunMovie(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     const bool has_value = i + 1 < args.size();
     if (arg == "--frame" && has_value) {
-      if (!ParseNumber(args[++i], &frame) || frame < 0)
+      if (!ParseNumber(args[++i], &frame) || frame < 0 || frame > INT32_MAX)
         return Usage();
     } else if (arg == "--subtype" && has_value) {
       const std::string& name = args[++i];
@@ -78,13 +79,18 @@ int RunMovie(const std::vector<std::string>& args) {
   std::printf("fps: %.6g\n", source.fps());
   std::printf("size: %d x %d\n", source.video_width(), source.video_height());
   std::printf("stop_position: %lld\n", static_cast<long long>(source.stop_position()));
-  std::printf("subtype: %s\n", kVideoSubtypeTable[static_cast<std::size_t>(options.video_subtype)].name);
+  std::printf("subtype: %s\n",
+              kVideoSubtypeTable[static_cast<std::size_t>(options.video_subtype)].name);
   if (out.empty())
     return 0;
   source.Pause();
-  // --frame counts frames; in media time it is converted to that frame's position.
-  if (source.SeekTo(frame) != 0) {
-    std::fprintf(stderr, "lumora2-inspect: cannot seek to %lld\n", frame);
+  // --frame counts frames in either position format: a frame step from frame 0 reaches it when
+  // positions are media time.
+  const bool reached = source.frame_format() == 1
+                           ? source.SeekTo(frame) == 0
+                           : (frame == 0 || source.Step(static_cast<std::int32_t>(frame), 0) == 0);
+  if (!reached || source.current_frame() != frame) {
+    std::fprintf(stderr, "lumora2-inspect: the movie has no frame %lld\n", frame);
     return 1;
   }
   if (source.SaveFrame(out) != 0)
