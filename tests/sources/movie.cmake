@@ -13,6 +13,9 @@ add_custom_target(lumora_test_movies DEPENDS ${LUMORA_TEST_MOVIES_DIR}/mpeg4.avi
 function(lumora_movie_test name)
   lumora_add_test(${name} ${ARGN})
   add_dependencies(${name} lumora_test_movies)
+  if(LUMORA_TSAN)
+    target_sources(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tsan_ffmpeg_suppressions.cpp)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
                                              ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
@@ -37,3 +40,13 @@ lumora_movie_test(inspect_movie_tests SOURCES inspect_movie_test.cpp LIBS lumora
 add_dependencies(inspect_movie_tests lumora2-inspect)
 target_compile_definitions(inspect_movie_tests PRIVATE
   LUMORA_INSPECT="$<TARGET_FILE:lumora2-inspect>")
+
+# Against the board emulator, once its libraries and programs are part of the build.
+if(TARGET qm720mul AND TARGET kt410-boardd AND TARGET kt410-board)
+  lumora_movie_test(movie_board_tests SOURCES movie_board_test.cpp
+                    LIBS lumora_board_writer lumora_movie Qt6::Gui)
+  target_include_directories(movie_board_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/board)
+  target_compile_definitions(movie_board_tests PRIVATE
+    KT410_BOARDD_PATH="$<TARGET_FILE:kt410-boardd>" KT410_BOARD_PATH="$<TARGET_FILE:kt410-board>")
+  add_dependencies(movie_board_tests kt410-boardd kt410-board)
+endif()
