@@ -1,5 +1,5 @@
 // Plays a movie in the video window of a small window, for looking at (and screenshots):
-//   movie_window_demo MOVIE [SECONDS]
+//   movie_window_demo MOVIE [SECONDS [WIDTH HEIGHT]]
 // The strip under the video shows the position as the view's status does ("%lld/%lld").
 
 #include <QApplication>
@@ -28,19 +28,21 @@ class StderrMessagePort final : public lumora::MessagePort {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: movie_window_demo MOVIE [SECONDS]\n");
+    std::fprintf(stderr, "usage: movie_window_demo MOVIE [SECONDS [WIDTH HEIGHT]]\n");
     return 2;
   }
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+  const int width = argc > 4 ? std::atoi(argv[3]) : 800;
+  const int height = argc > 4 ? std::atoi(argv[4]) : 543;
 
   QWidget view;
   view.setWindowTitle("Lumora2");
-  view.resize(800, 543);
+  view.resize(width, height);
   view.setStyleSheet("background-color: #303030;");
   lumora::VideoWindow video(&view);
   QLabel status(&view);
   status.setStyleSheet("color: white;");
-  status.setGeometry(8, 543 - 43 + 8, 784, 27);
+  status.setGeometry(8, height - lumora::DSFunction::kReservedBottom + 8, width - 16, 27);
   view.show();
 
   StderrMessagePort messages;
