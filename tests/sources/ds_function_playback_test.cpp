@@ -132,6 +132,26 @@ TEST_F(PlaybackTest, PlayingToTheEndStandsOnTheStopPosition) {
   EXPECT_FALSE(source_.opened());
 }
 
+TEST_F(PlaybackTest, ReleaseWhilePlayingEndsThePlaybackAndIgnoresLateDeliveries) {
+  source_.Init();
+  ASSERT_EQ(source_.OpenFile(TestMovie("with_audio.avi"), {}), 0);
+  ASSERT_EQ(source_.AttachVideoWindow(window_), 0);
+  ASSERT_EQ(source_.Run(), 0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return source_.GetPosition() >= 3; }));
+  source_.Release();
+  EXPECT_FALSE(source_.opened());
+  EXPECT_EQ(source_.GetPosition(), -1);
+  const int presented = window_.presented;
+  // Presentations already queued find nothing to show.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  EXPECT_EQ(window_.presented, presented);
+  EXPECT_FALSE(window_.attached);
+  // The source can be used again from the start.
+  EXPECT_EQ(source_.Init(), 0);
+  ASSERT_EQ(source_.OpenFile(TestMovie("mpeg1.mpg"), {}), 0);
+  EXPECT_EQ(source_.current_frame(), 0);
+}
+
 TEST_F(PlaybackTest, TheVideoWindowIsPlacedByTheFit) {
   source_.Init();
   ASSERT_EQ(source_.AttachVideoWindow(window_), -1);  // no movie, no window
