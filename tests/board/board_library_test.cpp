@@ -221,6 +221,8 @@ TEST(BoardLibrary, TwentyFourBitPictureLandsInTheRectanglePixelExact) {
       }
     EXPECT_EQ(mismatches, 0) << name;
   }
+  EXPECT_EQ(emulator.LogLines("write board=0"),
+            std::vector<std::string>{"write board=0 image=2 at=100,50 size=32x20 bits=24"});
   CloseIPDev(device);
 }
 
