@@ -30,7 +30,7 @@ enum class Op : std::uint32_t {
   kAdminSignal = 21,    // words: board, image, request, wait. Reply on answer: task, status, error
   kAdminDown = 22,      // words: board
   kAdminUp = 23,        // words: board
-  kAdminFailOpen = 24,  // words: board, code, times (0 = until cleared)
+  kAdminFailOpen = 24,  // words: board, code, times (0 = until cleared), listener only
   kAdminLog = 25,       // reply: several messages, status 1 while more follow
   kAdminMap = 26,       // words: board. Reply: read-only fd + image table
   kAdminClearLog = 27,

@@ -334,9 +334,11 @@ void BoardService::Handle(Client& client, const Message& message) {
         return fail(QM_ERR_NO_BOARD);
       target->open_failure = request.words[1];
       target->open_failure_times = std::max(request.words[2], 0);
+      target->open_failure_listener_only = request.words[3] != 0;
       Log("fail-open board=" + std::to_string(target->number) +
           " code=" + std::to_string(request.words[1]) +
-          " times=" + std::to_string(target->open_failure_times));
+          " times=" + std::to_string(target->open_failure_times) +
+          (target->open_failure_listener_only ? " listener" : ""));
       Reply(client, reply);
       return;
     }
@@ -371,7 +373,7 @@ void BoardService::Open(Client& client, const Header& request) {
     code = QM_ERR_NO_BOARD;
   else if (board->down)
     code = QM_ERR_BOARD_DOWN;
-  else if (board->open_failure != 0) {
+  else if (board->open_failure != 0 && (listener || !board->open_failure_listener_only)) {
     code = board->open_failure;
     if (board->open_failure_times > 0 && --board->open_failure_times == 0)
       board->open_failure = 0;

@@ -50,6 +50,7 @@ class BoardService {
     bool down = false;
     std::int32_t open_failure = 0;
     std::int32_t open_failure_times = 0;  // 0 = until cleared
+    bool open_failure_listener_only = false;
     std::int32_t next_task_id = 1;
     std::int32_t config_type = 0;
     std::deque<Task> queued;

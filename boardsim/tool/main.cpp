@@ -29,8 +29,9 @@ const char kUsage[] =
     "                                        answer and print: task T status S error E\n"
     "  close-request --board B [--no-wait]   raise a task signal asking the tool to close\n"
     "  down --board B | up --board B         take a board down (waits fail) and up again\n"
-    "  fail-open --board B --code C [--times N]\n"
-    "                                        make opens fail with code C (0 clears; N times)\n"
+    "  fail-open --board B --code C [--times N] [--listener]\n"
+    "                                        make opens fail with code C (0 clears; N times;\n"
+    "                                        --listener: only listener opens)\n"
     "  dump --board B --image I [--rgb] FILE write an image or plane to FILE (.png or .bmp);\n"
     "                                        --rgb composes a colour image from its planes\n"
     "  log [--clear]                         print the log (or clear it)\n";
@@ -68,11 +69,12 @@ class Connection {
 };
 
 int Simple(Connection& connection, Op op, std::int32_t board, std::int32_t a = 0,
-           std::int32_t b = 0) {
+           std::int32_t b = 0, std::int32_t c = 0) {
   Header request = kt410sim::Request(op);
   request.words[0] = board;
   request.words[1] = a;
   request.words[2] = b;
+  request.words[3] = c;
   const auto reply = connection.Call(request);
   if (!reply)
     return Fail("the emulator did not answer");
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg.rfind("--", 0) == 0) {
       const std::string key = arg.substr(2);
-      const bool flag = key == "no-wait" || key == "rgb" || key == "clear";
+      const bool flag = key == "no-wait" || key == "rgb" || key == "clear" || key == "listener";
       if (!flag && i + 1 < argc)
         options.values[key] = argv[++i];
       else
@@ -237,9 +239,9 @@ int main(int argc, char** argv) {
   if (command == "up")
     return Simple(connection, Op::kAdminUp, board);
   if (command == "fail-open")
-    return Simple(connection, Op::kAdminFailOpen, board,
-                  static_cast<std::int32_t>(options.Number("code", 0)),
-                  static_cast<std::int32_t>(options.Number("times", 0)));
+    return Simple(
+        connection, Op::kAdminFailOpen, board, static_cast<std::int32_t>(options.Number("code", 0)),
+        static_cast<std::int32_t>(options.Number("times", 0)), options.Has("listener") ? 1 : 0);
   if (command == "dump")
     return Dump(connection, options);
   if (command == "log")

@@ -24,11 +24,11 @@ class ReConnectDialog final : public QDialog {
                            std::chrono::milliseconds tick = kDefaultTick);
 
   int tick_count() const { return tick_count_; }
+  void reject() override;  // Cancel button and the Escape key: stops timer 1
 
  protected:
   void showEvent(QShowEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
-  void reject() override;  // Cancel button and the Escape key
 
  private:
   QProgressBar* progress_;

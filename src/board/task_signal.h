@@ -22,7 +22,9 @@ struct TaskSignalEvent {
 };
 
 // Where the listener posts. Post is called on the listener thread and must not wait for the main
-// thread (the Qt view posts a QEvent; tests push into a queue).
+// thread (the Qt view posts a QEvent; tests push into a queue). The sink must outlive the
+// listener: in data play End leaves the listener running after the view is gone, so a window
+// implementation should be owned by the application and post to the view only while it exists.
 class TaskSignalSink {
  public:
   virtual ~TaskSignalSink() = default;

@@ -221,6 +221,8 @@ TEST(BoardLibrary, TwentyFourBitPictureLandsInTheRectanglePixelExact) {
       }
     EXPECT_EQ(mismatches, 0) << name;
   }
+  EXPECT_EQ(emulator.LogLines("write board=0"),
+            std::vector<std::string>{"write board=0 image=2 at=100,50 size=32x20 bits=24"});
   CloseIPDev(device);
 }
 
@@ -248,6 +250,37 @@ TEST(BoardLibrary, EightBitPictureIsClippedAtTheImageEdgePixelExact) {
   };
   check(2000, 2020, 2048, 2048, 2030, 2040);
   check(0, 0, 50, 30, 0, 0);
+  EXPECT_EQ(mismatches, 0);
+  CloseIPDev(device);
+}
+
+TEST(BoardLibrary, Yuy2PictureKeepsItsLuminanceAndChromaOnAKindOneImage) {
+  Emulator emulator;
+  ASSERT_TRUE(emulator.Start());
+  const QMHANDLE device = OpenIPDev(0, QM_OPEN_DEVICE);
+  ASSERT_GT(device, 0);
+  auto picture = lumora::testing::MakeBitmap(20, 6, 16, 0x32595559);
+  for (int y = 0; y < 6; ++y)
+    for (int pair = 0; pair < 10; ++pair) {
+      std::uint8_t* p = lumora::testing::PixelAt(picture, 2 * pair, y, 2);
+      p[0] = static_cast<std::uint8_t>(16 + 2 * pair + y);  // Y0
+      p[1] = static_cast<std::uint8_t>(100 + pair);         // U
+      p[2] = static_cast<std::uint8_t>(17 + 2 * pair + y);  // Y1
+      p[3] = static_cast<std::uint8_t>(200 - y);            // V
+    }
+  const int32_t rect[4] = {8, 4, 20, 6};  // even x: the U, V order of the plane is kept
+  ASSERT_EQ(WriteBMPImg(device, 1, rect, picture.bits.data(), picture.header.data(), 0), 0);
+  const QImage luma = Dump(emulator, "--board 0 --image 1", "y.png");
+  const QImage chroma = Dump(emulator, "--board 0 --image 1001", "uv.png");
+  ASSERT_EQ(luma.size(), QSize(640, 480));
+  ASSERT_EQ(chroma.size(), QSize(640, 480));
+  int mismatches = 0;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 20; ++x) {
+      mismatches += luma.constScanLine(4 + y)[8 + x] != 16 + x + y;
+      mismatches += chroma.constScanLine(4 + y)[8 + x] != (x % 2 == 0 ? 100 + x / 2 : 200 - y);
+    }
+  EXPECT_EQ(luma.constScanLine(4)[7], 0);
   EXPECT_EQ(mismatches, 0);
   CloseIPDev(device);
 }

@@ -172,6 +172,18 @@ TEST_F(BoardSessionTest, OpenFailureWithoutHostEventSignalsNothing) {
   EXPECT_EQ(wait.runs, 0);  // no reconnect asked
 }
 
+TEST_F(BoardSessionTest, ListenerThatCannotOpenIsASessionFailure) {
+  ASSERT_EQ(emulator.Tool("fail-open --board 0 --code 131337 --listener").status, 0);
+  BoardSession session(host, messages, wait);
+  session.Begin(sink);
+  EXPECT_NE(session.device(), 0);  // the device opened; only the listener failed
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, LoadString(143));
+  EXPECT_EQ(messages.shown[0].caption, "Lumora2 Error");
+  EXPECT_EQ(host.close_requests, 1);
+  EXPECT_FALSE(session.listener_present());
+}
+
 TEST_F(BoardSessionTest, NotifyImageWrittenSendsBothCommandsForTheImageAndItsPlanes) {
   BoardSession session(host, messages, wait);
   session.Begin(sink);

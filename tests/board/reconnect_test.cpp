@@ -180,6 +180,24 @@ TEST_F(ReconnectTest, FailedRetryIsReportedAndCloses) {
   EXPECT_EQ(emulator.LogLines("flags=0x100 failed").size(), 2u);  // exactly one retry
 }
 
+TEST_F(ReconnectTest, ListenerThatCannotRestartIsReportedAndCloses) {
+  testing::ScriptedWait wait;
+  BoardSession session(host, messages, wait);
+  session.Begin(sink);
+  ASSERT_EQ(emulator.Tool("down --board 0").status, 0);
+  ASSERT_EQ(sink.Pop()->kind, kTaskSignalFailed);
+  ASSERT_EQ(emulator.Tool("up --board 0").status, 0);
+  ASSERT_EQ(emulator.Tool("fail-open --board 0 --code 131337 --listener").status, 0);
+  messages.answers.push_back(MessageAnswer::kYes);
+  session.Reconnect();
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].text, LoadString(168));
+  EXPECT_EQ(messages.shown[1].caption, "Lumora2");
+  EXPECT_EQ(messages.shown[1].icon, MessageIcon::kError);
+  EXPECT_EQ(host.close_requests, 1);
+  EXPECT_TRUE(session.system_down());
+}
+
 }  // namespace
 }  // namespace lumora
 
