@@ -70,6 +70,8 @@ const StringSet& JapaneseStrings() {
       {199, "画像リストファイル(*lst)|*.lst|"},
       {200, "画像リストファイルを開く"},
       {201, "フォルダの指定に誤りがあります(%s)。"},
+      // Beyond the original range: a folder argument longer than the record can hold.
+      {202, "フォルダのパスが長すぎます(259文字まで)。\n%s"},
       // Command prompts: status line text, then tooltip.
       {32774, "再生\n再生"},
       {32775, "一時停止\n一時停止"},
