@@ -1,0 +1,18 @@
+#pragma once
+// The about box (dialog 100): the program's name and version.
+
+#include <QDialog>
+
+namespace lumora {
+
+class CAboutDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTemplate = 100;
+  static constexpr int kOk = 1;
+
+  explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+}  // namespace lumora
