@@ -37,9 +37,12 @@ std::optional<std::int32_t> NonInteractiveBoardChooser::ChooseBoard(
   std::fflush(out_);
 
   std::string answer;
+  int selected = entries.empty() ? -1 : initial;
+  bool refused = false;
   while (true) {
-    int selected = entries.empty() ? -1 : initial;
     const bool answered = ReadLine(in_, answer);
+    if (!answered && refused)
+      return std::nullopt;  // refused, and nobody is left to answer again
     if (answered && answer == "cancel")
       return std::nullopt;
     if (answered && !answer.empty()) {
@@ -55,7 +58,8 @@ std::optional<std::int32_t> NonInteractiveBoardChooser::ChooseBoard(
     if (std::optional<std::int32_t> chosen = AcceptBoardEntry(boards, selected, messages_))
       return chosen;
     if (!answered)
-      return std::nullopt;  // refused, and nobody is left to answer again
+      return std::nullopt;
+    refused = true;
   }
 }
 
