@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/command_line.h"
@@ -17,6 +18,11 @@
 int main(int argc, char** argv) {
   std::vector<std::u16string> arguments = lumora::ArgumentsFromArgv(argc, argv);
   const bool noninteractive = lumora::TakeNonInteractiveSwitch(arguments);
+
+  // Without a person there may be no display either: draw off screen unless told otherwise.
+  if (noninteractive && std::getenv("QT_QPA_PLATFORM") == nullptr &&
+      std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
   // The toolkit sees only the program name: the launch forms' arguments are not its options.
   int qt_argc = 1;
