@@ -12,6 +12,19 @@ extern "C" {
 
 typedef int32_t QMHANDLE;
 
+/* Error codes left for GetIPLastError. Codes 0x20101..0x2010F and 0x20203 are the ones the
+ * tool turns into texts; the others are this library's own. */
+#define QM_ERR_PARAMETER 0x20101       /* a bad argument */
+#define QM_ERR_NOT_RUNNING 0x20102     /* the board service cannot be reached */
+#define QM_ERR_BOARD_DOWN 0x2010E      /* the board's on-board system is down */
+#define QM_ERR_LIBRARY 0x20203         /* the library itself failed */
+#define QM_ERR_INVALID_HANDLE 0x20301  /* not a handle of this process, or closed */
+#define QM_ERR_CONNECTION_LOST 0x20302 /* the board service went away */
+#define QM_ERR_NO_IMAGE 0x20303        /* no such image on the board */
+#define QM_ERR_UNKNOWN_TASK 0x20304    /* an answer for a task that is not pending */
+#define QM_ERR_BITMAP 0x20305          /* a bitmap header this library cannot write */
+#define QM_ERR_NO_BOARD 0x20306        /* no such board attached */
+
 /* Open flags. */
 #define QM_OPEN_DEVICE 0x100
 #define QM_OPEN_LISTENER 0x20000888

@@ -1,0 +1,249 @@
+// kt410-board: drives kt410-boardd. See `kt410-board help` and the README section
+// "Board emulator".
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "protocol.h"
+#include "qm720mul.h"
+
+namespace {
+
+using kt410sim::Header;
+using kt410sim::Op;
+
+const char kUsage[] =
+    "usage: kt410-board [--socket PATH] COMMAND [options]\n"
+    "  ping                                  exit 0 when the emulator answers\n"
+    "  boards                                show the boards and their images\n"
+    "  signal --board B --image I [--count N] [--no-wait]\n"
+    "                                        raise task signals; by default wait for each\n"
+    "                                        answer and print: task T status S error E\n"
+    "  close-request --board B [--no-wait]   raise a task signal asking the tool to close\n"
+    "  down --board B | up --board B         take a board down (waits fail) and up again\n"
+    "  fail-open --board B --code C [--times N]\n"
+    "                                        make opens fail with code C (0 clears; N times)\n"
+    "  dump --board B --image I [--rgb] FILE write an image or plane to FILE (.png or .bmp);\n"
+    "                                        --rgb composes a colour image from its planes\n"
+    "  log [--clear]                         print the log (or clear it)\n";
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "kt410-board: %s\n", what);
+  return 1;
+}
+
+struct Options {
+  std::map<std::string, std::string> values;
+  std::vector<std::string> positional;
+  bool Has(const std::string& key) const { return values.count(key) != 0; }
+  long Number(const std::string& key, long fallback) const {
+    const auto found = values.find(key);
+    return found == values.end() ? fallback : std::strtol(found->second.c_str(), nullptr, 0);
+  }
+};
+
+class Connection {
+ public:
+  explicit Connection(const std::string& path) : fd_(kt410sim::Connect(path)) {}
+  ~Connection() {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  std::optional<kt410sim::Message> Call(const Header& request) {
+    return kt410sim::Call(fd_, request);
+  }
+  std::optional<kt410sim::Message> Receive() { return kt410sim::Receive(fd_); }
+
+ private:
+  int fd_;
+};
+
+int Simple(Connection& connection, Op op, std::int32_t board, std::int32_t a = 0,
+           std::int32_t b = 0) {
+  Header request = kt410sim::Request(op);
+  request.words[0] = board;
+  request.words[1] = a;
+  request.words[2] = b;
+  const auto reply = connection.Call(request);
+  if (!reply)
+    return Fail("the emulator did not answer");
+  if (reply->header.status != 0) {
+    std::fprintf(stderr, "kt410-board: refused, code %d\n", reply->header.error);
+    return 1;
+  }
+  return 0;
+}
+
+int Signal(Connection& connection, const Options& options, std::int32_t request_word) {
+  if (!options.Has("board"))
+    return Fail("--board is needed");
+  const long count = options.Number("count", 1);
+  const bool wait = !options.Has("no-wait");
+  Header request = kt410sim::Request(Op::kAdminSignal);
+  request.words[0] = static_cast<std::int32_t>(options.Number("board", 0));
+  request.words[1] = static_cast<std::int32_t>(options.Number("image", 0));
+  request.words[2] = request_word;
+  request.words[3] = wait ? 1 : 0;
+  for (long i = 0; i < count; ++i) {
+    const auto reply = connection.Call(request);
+    if (!reply)
+      return Fail("the emulator did not answer");
+    if (reply->header.status != 0) {
+      std::printf("task %d failed code %d\n", reply->header.words[0], reply->header.error);
+      std::fflush(stdout);
+      return 1;
+    }
+    if (wait)
+      std::printf("task %d status %d error %d\n", reply->header.words[0], reply->header.words[1],
+                  reply->header.words[2]);
+    else
+      std::printf("task %d raised\n", reply->header.words[0]);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+int Dump(Connection& connection, const Options& options) {
+  if (options.positional.size() != 1 || !options.Has("board") || !options.Has("image"))
+    return Fail("dump needs --board, --image and a file name");
+  Header request = kt410sim::Request(Op::kAdminMap);
+  request.words[0] = static_cast<std::int32_t>(options.Number("board", 0));
+  const auto reply = connection.Call(request);
+  if (!reply || reply->header.status != 0 || reply->fd < 0)
+    return Fail("cannot map the board memory");
+  const auto size = static_cast<std::size_t>(reply->header.words[0]);
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, reply->fd, 0);
+  close(reply->fd);
+  if (mapped == MAP_FAILED)
+    return Fail("cannot map the board memory");
+  const auto* memory = static_cast<const std::uint8_t*>(mapped);
+  const auto images = kt410sim::ImagesFromPayload(reply->payload);
+  const auto id = static_cast<std::int32_t>(options.Number("image", 0));
+  const kt410sim::ImageEntry* image = kt410sim::FindImage(images, id);
+  int result = 0;
+  auto plane_pixels = [&](std::int32_t plane_id) -> const std::uint8_t* {
+    const kt410sim::ImageEntry* plane = kt410sim::FindImage(images, plane_id);
+    return plane != nullptr ? memory + plane->offset : nullptr;
+  };
+  if (image == nullptr ||
+      static_cast<std::size_t>(image->offset) +
+              static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) >
+          size) {
+    result = Fail("no such image");
+  } else {
+    QImage out;
+    const std::uint8_t* first = memory + image->offset;
+    if (options.Has("rgb")) {
+      if (image->kind != 4) {
+        munmap(mapped, size);
+        return Fail("--rgb needs a colour image (kind 4)");
+      }
+      const std::uint8_t* g = plane_pixels(image->first_plane);
+      const std::uint8_t* b = plane_pixels(image->second_plane);
+      out = QImage(image->width, image->height, QImage::Format_RGB888);
+      for (int y = 0; y < image->height; ++y) {
+        std::uint8_t* line = out.scanLine(y);
+        for (int x = 0; x < image->width; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * image->width + x;
+          line[3 * x] = first[i];
+          line[3 * x + 1] = g != nullptr ? g[i] : 0;
+          line[3 * x + 2] = b != nullptr ? b[i] : 0;
+        }
+      }
+    } else {
+      out = QImage(image->width, image->height, QImage::Format_Grayscale8);
+      for (int y = 0; y < image->height; ++y)
+        std::memcpy(out.scanLine(y), first + static_cast<std::size_t>(y) * image->width,
+                    static_cast<std::size_t>(image->width));
+    }
+    if (!out.save(QString::fromStdString(options.positional[0])))
+      result = Fail("cannot write the file");
+  }
+  munmap(mapped, size);
+  return result;
+}
+
+int Log(Connection& connection, const Options& options) {
+  if (options.Has("clear"))
+    return Simple(connection, Op::kAdminClearLog, 0);
+  auto reply = connection.Call(kt410sim::Request(Op::kAdminLog));
+  while (reply) {
+    std::fwrite(reply->payload.data(), 1, reply->payload.size(), stdout);
+    if (reply->header.status != 1)
+      return 0;
+    reply = connection.Receive();
+  }
+  return Fail("the emulator did not answer");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string socket_path = kt410sim::SocketPath();
+  int i = 1;
+  if (i + 1 < argc && std::strcmp(argv[i], "--socket") == 0) {
+    socket_path = argv[i + 1];
+    i += 2;
+  }
+  if (i >= argc || std::strcmp(argv[i], "help") == 0 || std::strcmp(argv[i], "--help") == 0) {
+    std::fputs(kUsage, i >= argc ? stderr : stdout);
+    return i >= argc ? 2 : 0;
+  }
+  const std::string command = argv[i++];
+  Options options;
+  for (; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--", 0) == 0) {
+      const std::string key = arg.substr(2);
+      const bool flag = key == "no-wait" || key == "rgb" || key == "clear";
+      if (!flag && i + 1 < argc)
+        options.values[key] = argv[++i];
+      else
+        options.values[key] = "1";
+    } else {
+      options.positional.push_back(arg);
+    }
+  }
+  Connection connection(socket_path);
+  if (!connection.ok()) {
+    std::fprintf(stderr, "kt410-board: no emulator on %s\n", socket_path.c_str());
+    return 1;
+  }
+  const auto board = static_cast<std::int32_t>(options.Number("board", 0));
+  if (command == "ping")
+    return Simple(connection, Op::kEnumerate, 0);
+  if (command == "boards") {
+    const auto reply = connection.Call(kt410sim::Request(Op::kAdminList));
+    if (!reply)
+      return Fail("the emulator did not answer");
+    std::fwrite(reply->payload.data(), 1, reply->payload.size(), stdout);
+    return 0;
+  }
+  if (command == "signal")
+    return Signal(connection, options, 0);
+  if (command == "close-request")
+    return Signal(connection, options, 1);
+  if (command == "down")
+    return Simple(connection, Op::kAdminDown, board);
+  if (command == "up")
+    return Simple(connection, Op::kAdminUp, board);
+  if (command == "fail-open")
+    return Simple(connection, Op::kAdminFailOpen, board,
+                  static_cast<std::int32_t>(options.Number("code", 0)),
+                  static_cast<std::int32_t>(options.Number("times", 0)));
+  if (command == "dump")
+    return Dump(connection, options);
+  if (command == "log")
+    return Log(connection, options);
+  std::fputs(kUsage, stderr);
+  return 2;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the listener thread hands to the main thread for each wait that ended with news.
+
+#include <cstdint>
+
+#include "qm720mul.h"
+
+namespace lumora {
+
+// The library's record of one wait (528 bytes); the tool reads error, cancelled, signal_count,
+// task_id, request and image_id and never writes it.
+using TaskSignalRecord = QMTaskSignalRecord;
+
+inline constexpr std::uint32_t kTaskSignalMessage = 0x8064;  // WM_APP + 100
+inline constexpr std::uint32_t kTaskSignalArrived = 0x100;
+inline constexpr std::uint32_t kTaskSignalFailed = 0x80000000;  // the listener has ended
+
+struct TaskSignalEvent {
+  std::uint32_t message = kTaskSignalMessage;
+  std::uint32_t kind = kTaskSignalArrived;
+  TaskSignalRecord record{};  // the event's own copy; the listener never touches it again
+};
+
+// Where the listener posts. Post is called on the listener thread and must not wait for the main
+// thread (the Qt view posts a QEvent; tests push into a queue).
+class TaskSignalSink {
+ public:
+  virtual ~TaskSignalSink() = default;
+  virtual void Post(TaskSignalEvent event) = 0;
+};
+
+}  // namespace lumora
