@@ -38,11 +38,14 @@ class Process {
     static int counter = 0;
     const std::string stem = (directory / ("process" + std::to_string(++counter))).string();
     stderr_path_ = stem + ".err";
+    stdout_path_ = stem + ".out";
     const std::string input_path = stem + ".in";
     std::ofstream(input_path) << input;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_path.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv;
@@ -89,12 +92,8 @@ class Process {
     if (pid_ > 0)
       ::kill(pid_, signal_number);
   }
-  std::string Stderr() const {
-    std::ifstream in(stderr_path_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Stderr() const { return Read(stderr_path_); }
+  std::string Stdout() const { return Read(stdout_path_); }
   // The lines of standard error that start with `prefix`.
   std::vector<std::string> StderrLines(const std::string& prefix) const {
     std::vector<std::string> lines;
@@ -108,9 +107,17 @@ class Process {
   }
 
  private:
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
   pid_t pid_ = -1;
   int status_ = -1;
   std::string stderr_path_;
+  std::string stdout_path_;
 };
 
 }  // namespace lumora::testing

@@ -163,19 +163,7 @@ TEST_F(StartupTest, HostEventThatCannotBeOpenedStopsBeforeEnumeration) {
   EXPECT_FALSE(Logged("signal-event"));
 }
 
-TEST_F(StartupTest, EnumerationFailureMessages) {
-  const std::pair<std::int32_t, std::string> cases[] = {
-      {131330, "ＫＴユニットを認識できませんでした"},
-      {131331, "オープンコマンドがドライバ内で異常終了しました"},
-      {131332, "ボード枚数の読み出しに失敗しました"},
-      {131333, "ボード番号の読み出しに失敗しました"},
-      {131334, "同じボード番号が設定されています"},
-      {131587, "DLLでエラーが発生しました"},
-      {1, "ドライバでエラーが発生しました"},
-  };
-  for (const auto& [code, text] : cases)
-    EXPECT_EQ(EnumerationErrorText(code), text) << code;
-
+TEST_F(StartupTest, EnumerationFailureIsReportedWithItsOwnTable) {
   board_.count = 0;
   board_.last_error = 131333;
   EXPECT_FALSE(Run(HostArguments(u"0", u"2", u"/movies/a.avi")));

@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/text_convert.h"
+#include "board/board_errors.h"
 #include "resources/string_table.h"
 
 namespace lumora {
@@ -20,21 +21,6 @@ std::string AppTitle() {
 }
 
 }  // namespace
-
-std::string EnumerationErrorText(std::int32_t code) {
-  struct Entry {
-    std::int32_t code;
-    std::uint32_t string;
-  };
-  static constexpr Entry kTable[] = {
-      {131330, 169}, {131331, 170}, {131332, 171}, {131333, 172}, {131334, 173}, {131587, 174},
-  };
-  for (const Entry& e : kTable) {
-    if (e.code == code)
-      return LoadString(e.string);
-  }
-  return LoadString(175);
-}
 
 CLumoraApp::CLumoraApp(StartupPorts ports) : ports_(ports) {}
 
@@ -86,7 +72,7 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
     BoardList boards{};
     std::int32_t count = ports_.board.EnumAttachIPDev(boards);
     if (count <= 0) {
-      ShowError("[ EnumAttachIPDev ]\n" + EnumerationErrorText(ports_.board.GetIPLastError()));
+      ShowError(EnumerationFailureText(ports_.board.GetIPLastError()));
       return Fail();
     }
     // The list has room for 16 numbers; a larger count must not read past it.

@@ -33,9 +33,6 @@ struct StartupPorts {
   SettingsStore& store;
 };
 
-// The enumeration's own message for a board library error code.
-std::string EnumerationErrorText(std::int32_t code);
-
 class CLumoraApp {
  public:
   explicit CLumoraApp(StartupPorts ports);
