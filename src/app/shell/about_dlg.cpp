@@ -38,4 +38,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void OnAppAbout(QWidget* parent) {
+  CAboutDlg dialog(parent);
+  dialog.exec();
+}
+
 }  // namespace lumora

@@ -15,4 +15,8 @@ class CAboutDlg final : public QDialog {
   explicit CAboutDlg(QWidget* parent = nullptr);
 };
 
+// The about command 57664: runs the about box modally and discards it.
+inline constexpr int kAboutCommand = 57664;
+void OnAppAbout(QWidget* parent);
+
 }  // namespace lumora
