@@ -124,8 +124,10 @@ ControlResult Request(std::string_view title, const std::vector<std::uint8_t>& r
   UniqueFd fd = Connect(title, no_window);
   if (!fd.valid())
     return no_window ? ControlResult::kNoWindow : ControlResult::kRefused;
+  // A window that drops the connection unanswered (a refused peer) may do so before all of the
+  // request was written.
   if (!WriteAll(fd.get(), request.data(), request.size()))
-    return ControlResult::kFailed;
+    return ControlResult::kRefused;
   std::array<std::uint8_t, 8> answer{};
   if (!ReadAll(fd.get(), answer.data(), answer.size()))
     return ControlResult::kRefused;

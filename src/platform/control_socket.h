@@ -89,8 +89,8 @@ enum class ControlResult {
   kDone,      // the window answered kHandled
   kIgnored,   // the window answered kIgnored
   kNoWindow,  // no window with that title
-  kRefused,   // the window refused the request (or the peer was not of this user)
-  kFailed,    // the connection broke
+  kRefused,   // the window refused or dropped the request (or the peer was not of this user)
+  kFailed,    // the answer made no sense
 };
 
 bool ControlWindowExists(std::string_view title);
