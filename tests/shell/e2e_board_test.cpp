@@ -206,6 +206,34 @@ TEST_F(BoardEndToEndTest, HostToolReportsALaunchThatFailed) {
   EXPECT_NE(host.Stderr().find("[Lumora2] error: ボード番号(#5)"), std::string::npos);
 }
 
+TEST_F(BoardEndToEndTest, HostFormHandsOverToARealRunningInstance) {
+  StartEmulator("0");
+  auto running = Lumora2({});
+  ASSERT_TRUE(Eventually([] { return platform::ControlWindowExists("Lumora2"); }));
+  auto second = Lumora2(HostArguments("0", "/lists/a.lst"));
+  EXPECT_EQ(second->Wait(), 0);  // returns only after the running instance handled the record
+  EXPECT_TRUE(second->StderrLines("[").empty()) << second->Stderr();
+  EXPECT_EQ(event_.Wait(0), platform::WaitResult::kSignalled);
+  EXPECT_TRUE(running->Running());
+}
+
+TEST_F(BoardEndToEndTest, HostToolLaunchReportsTheToolReady) {
+  StartEmulator("0");
+  Process host(dir_, {LUMORA2_HOST_PATH, "launch", "--program", LUMORA2_PATH, "--non-interactive",
+                      "0", "2", "/movies/a.avi", "0", "0", "0", "640", "480", "lumora2-e2e-ready"});
+  EXPECT_EQ(host.Wait(), 0);
+  const std::string out = host.Stdout();
+  EXPECT_EQ(out.rfind("signalled: lumora2 (pid ", 0), 0u) << out;
+  EXPECT_NE(out.find(") is ready"), std::string::npos) << out;
+  EXPECT_TRUE(platform::ControlWindowExists("Lumora2"));
+  // The launched tool outlives lumora2-host; end it here.
+  const pid_t pid =
+      static_cast<pid_t>(std::atoi(out.c_str() + std::strlen("signalled: lumora2 (pid ")));
+  ASSERT_GT(pid, 0);
+  ::kill(pid, SIGKILL);
+  EXPECT_TRUE(Eventually([] { return !platform::ControlWindowExists("Lumora2"); }));
+}
+
 TEST_F(BoardEndToEndTest, HostToolSendsARecordThatTheToolTakes) {
   StartEmulator("0");
   auto tool = Lumora2({});
