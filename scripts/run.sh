@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the tool's main job.
+# Installs what is needed, builds, and runs the tool's main job: the board emulator with board 0
+# attached (LUMORA2_BOARDS=0,2 for more) and lumora2 against it. Arguments go to lumora2.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build_dir=${LUMORA_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja
 cmake --build "$build_dir" -j "$(nproc)"
-echo "The main window does not exist yet; this runs what exists." >&2
-exec "$build_dir/tools/lumora2-inspect" "$@"
+
+boardd="$build_dir/boardsim/kt410-boardd"
+board_tool="$build_dir/boardsim/kt410-board"
+if [ -x "$boardd" ] && [ -x "$board_tool" ]; then
+  if ! "$board_tool" ping >/dev/null 2>&1; then
+    "$boardd" --boards "${LUMORA2_BOARDS:-0}" &
+    boardd_pid=$!
+    trap 'kill "$boardd_pid" 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do
+      "$board_tool" ping >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+  fi
+else
+  echo "The board emulator is not built; lumora2 will find no board." >&2
+fi
+"$build_dir/src/app/shell/lumora2" "$@"

@@ -1,0 +1,54 @@
+// lumora2: the video input of a KT410 board.
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/settings_store.h"
+#include "app/shell/lumora_app.h"
+#include "app/shell/noninteractive_board_chooser.h"
+#include "app/shell/noninteractive_message_port.h"
+#include "app/shell/platform_named_objects.h"
+#include "app/shell/qm_startup_board.h"
+#include "app/shell/qt_message_port.h"
+#include "app/shell/qt_startup_ports.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::u16string> arguments = lumora::ArgumentsFromArgv(argc, argv);
+  const bool noninteractive = lumora::TakeNonInteractiveSwitch(arguments);
+
+  // Without a person there may be no display either: draw off screen unless told otherwise.
+  if (noninteractive && std::getenv("QT_QPA_PLATFORM") == nullptr &&
+      std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+  // The toolkit sees only the program name: the launch forms' arguments are not its options.
+  int qt_argc = 1;
+  QApplication qt(qt_argc, argv);
+
+  std::unique_ptr<lumora::MessagePort> messages;
+  std::unique_ptr<lumora::BoardChooser> chooser;
+  if (noninteractive) {
+    messages = std::make_unique<lumora::NonInteractiveMessagePort>();
+    chooser = std::make_unique<lumora::NonInteractiveBoardChooser>(*messages);
+  } else {
+    messages = std::make_unique<lumora::QtMessagePort>();
+    chooser = std::make_unique<lumora::QtBoardChooser>(*messages);
+  }
+  lumora::SettingsStore store(lumora::SettingsLocations::FromEnvironment());
+  std::unique_ptr<lumora::StartupBoard> board = lumora::MakeStartupBoard();
+  lumora::PlatformNamedObjects objects;
+  lumora::PlaceholderFrame frame;
+  lumora::QtSystemPort system;
+
+  lumora::CLumoraApp app({*board, objects, *messages, *chooser, frame, system, store});
+  int exit_code = 0;
+  if (app.InitInstance(arguments))
+    exit_code = QApplication::exec();
+  else
+    exit_code = app.handed_over() ? 0 : 1;
+  app.ExitInstance();
+  return exit_code;
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/shell/control_channel.h"
+#include "fake_ports.h"
+#include "platform/shared_block.h"
+#include "support/recording_message_port.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A running instance: started in the plain form with one board.
+class ControlChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = fs::temp_directory_path() / ("lumora_channel_" + std::to_string(::getpid()) + test);
+    fs::create_directories(dir_);
+    block_name_ = "/lumora2-test-channel-" + std::to_string(::getpid()) + "-" + test;
+    ::shm_unlink(block_name_.c_str());
+    store_ = std::make_unique<SettingsStore>(
+        SettingsLocations{(dir_ / "m.ini").string(), (dir_ / "u.ini").string()});
+    board_.Attach({0});
+    app_ = std::make_unique<CLumoraApp>(
+        StartupPorts{board_, objects_, messages_, chooser_, frame_, system_, *store_});
+    ASSERT_TRUE(app_->InitInstance({}));
+    log_.clear();
+    channel_ =
+        std::make_unique<ControlChannel>(*app_,
+                                         ControlChannel::Hooks{[this] {
+                                                                 log_.push_back("restart");
+                                                                 return restart_result_;
+                                                               },
+                                                               [this] { log_.push_back("front"); }},
+                                         block_name_);
+  }
+  void TearDown() override {
+    ::shm_unlink(block_name_.c_str());
+    fs::remove_all(dir_);
+  }
+
+  static ParamInfo HostRecord(const std::u16string& event) {
+    ParamInfo record = ParamInfo::Initial();
+    record.board = 0;
+    record.type = SourceType::kMovie;
+    SetFieldText(record.param_name, u"/movies/今日.avi");
+    record.loop_mode = 1;
+    record.sx = 16;
+    record.sy = 32;
+    record.xlng = 640;
+    record.ylng = 480;
+    SetFieldText(record.event_name, event);
+    return record;
+  }
+
+  fs::path dir_;
+  std::string block_name_;
+  testing::Log log_;
+  testing::FakeBoard board_{log_};
+  testing::FakeObjects objects_{log_};
+  testing::FakeChooser chooser_{log_};
+  testing::FakeFrame frame_{log_};
+  testing::FakeSystem system_{log_};
+  lumora::testing::RecordingMessagePort messages_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<CLumoraApp> app_;
+  std::unique_ptr<ControlChannel> channel_;
+  int restart_result_ = 0;
+};
+
+TEST_F(ControlChannelTest, CopyDataReplacesTheRecordAndRestartsWithoutSignalling) {
+  const ParamInfo record = HostRecord(u"HostReady");
+  const ParamInfo::Bytes bytes = record.ToBytes();
+  EXPECT_EQ(channel_->OnCopyData(0, bytes), 0);
+  EXPECT_EQ(app_->param(), record);
+  EXPECT_EQ(app_->settings().wakeup_mode, WakeupMode::kHost);
+  EXPECT_EQ(log_, std::vector<std::string>{"restart"});  // the sender signals, not we
+}
+
+TEST_F(ControlChannelTest, FetchTakesTheBlockAndSignalsTheRecordsEvent) {
+  platform::SharedBlockWriter writer;
+  ASSERT_EQ(platform::SharedBlockWriter::Create(writer, block_name_),
+            platform::BlockResult::kTaken);
+  const ParamInfo record = HostRecord(u"FromBlock");
+  writer.Write(record.ToBytes());
+
+  channel_->OnFetchRecord();
+  EXPECT_TRUE(writer.Done());
+  EXPECT_EQ(app_->param(), record);
+  EXPECT_EQ(app_->settings().wakeup_mode, WakeupMode::kHost);
+  EXPECT_EQ(log_, (std::vector<std::string>{"restart", "open-event FromBlock", "signal-event"}));
+
+  // A board failure later signals the event now held.
+  log_.clear();
+  app_->SignalHostEvent();
+  EXPECT_EQ(log_, std::vector<std::string>{"signal-event"});
+}
+
+TEST_F(ControlChannelTest, FetchWithoutBlockRestartsWithTheCurrentRecord) {
+  SetFieldText(app_->param().event_name, u"Current");
+  const ParamInfo before = app_->param();
+  channel_->OnFetchRecord();
+  EXPECT_EQ(app_->param(), before);
+  EXPECT_EQ(log_, (std::vector<std::string>{"restart", "open-event Current", "signal-event"}));
+}
+
+TEST_F(ControlChannelTest, FailedRestartSignalsNothingButTheRecordIsTaken) {
+  platform::SharedBlockWriter writer;
+  ASSERT_EQ(platform::SharedBlockWriter::Create(writer, block_name_),
+            platform::BlockResult::kTaken);
+  writer.Write(HostRecord(u"FromBlock").ToBytes());
+  restart_result_ = -1;
+  channel_->OnFetchRecord();
+  EXPECT_TRUE(writer.Done());
+  EXPECT_EQ(log_, std::vector<std::string>{"restart"});
+}
+
+TEST_F(ControlChannelTest, UnknownEventSignalsNothing) {
+  objects_.event_exists = false;
+  channel_->OnFetchRecord();
+  EXPECT_EQ(log_, (std::vector<std::string>{"restart", "open-event "}));
+  log_.clear();
+  app_->SignalHostEvent();
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(ControlChannelTest, BringToFront) {
+  channel_->OnBringToFront();
+  EXPECT_EQ(log_, std::vector<std::string>{"front"});
+}
+
+}  // namespace
+}  // namespace lumora

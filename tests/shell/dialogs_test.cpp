@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/shell/about_dlg.h"
+#include "app/shell/brd_no_input_dlg.h"
+#include "support/recording_message_port.h"
+
+namespace lumora {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "shell_dialog_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+template <typename T>
+T* Control(QWidget& dialog, int id) {
+  return dialog.findChild<T*>(QString::number(id));
+}
+
+// Runs the dialog modally; `act` runs inside its event loop, as a user would.
+int RunWith(QDialog& dialog, std::function<void()> act) {
+  QTimer::singleShot(0, &dialog, std::move(act));
+  return dialog.exec();
+}
+
+class BoardDialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { App(); }
+  void SetUp() override {
+    dialog_.board_list = boards_;
+    dialog_.board_count = 3;
+    dialog_.selected_board = 0;
+  }
+  const std::int32_t boards_[3] = {0, 2, 5};
+  lumora::testing::RecordingMessagePort messages_;
+  CBrdNoInputDlg dialog_{messages_};
+};
+
+TEST_F(BoardDialogTest, ListsTheBoardsInOrderWithTheProposalSelected) {
+  QStringList entries;
+  int selected = -1;
+  QString caption;
+  const int result = RunWith(dialog_, [&] {
+    QComboBox* combo = Control<QComboBox>(dialog_, 1013);
+    for (int i = 0; i < combo->count(); ++i)
+      entries << combo->itemText(i);
+    selected = combo->currentIndex();
+    caption = dialog_.windowTitle();
+    Control<QPushButton>(dialog_, CBrdNoInputDlg::kOk)->click();
+  });
+  EXPECT_EQ(entries, (QStringList{"ﾎﾞｰﾄﾞ#0", "ﾎﾞｰﾄﾞ#2", "ﾎﾞｰﾄﾞ#5"}));
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(caption, "ボード番号設定");
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(dialog_.selected_board, 0);
+}
+
+TEST_F(BoardDialogTest, ThirdEntryAndOkGivesFive) {
+  const int result = RunWith(dialog_, [&] {
+    Control<QComboBox>(dialog_, 1013)->setCurrentIndex(2);
+    Control<QPushButton>(dialog_, CBrdNoInputDlg::kOk)->click();
+  });
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(dialog_.selected_board, 5);
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(BoardDialogTest, TypedTextSelectsNothingAndOkKeepsTheDialogOpen) {
+  bool still_open = false;
+  const int result = RunWith(dialog_, [&] {
+    Control<QComboBox>(dialog_, 1013)->lineEdit()->setText(QStringLiteral("ボード9"));
+    Control<QPushButton>(dialog_, CBrdNoInputDlg::kOk)->click();
+    still_open = dialog_.isVisible();
+    Control<QPushButton>(dialog_, CBrdNoInputDlg::kCancel)->click();
+  });
+  EXPECT_TRUE(still_open);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, "ボード番号が不正です");
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_EQ(dialog_.selected_board, 0);  // cancel leaves the proposal
+}
+
+TEST_F(BoardDialogTest, CancelLeavesTheProposal) {
+  dialog_.selected_board = 2;
+  const int result = RunWith(dialog_, [&] {
+    Control<QComboBox>(dialog_, 1013)->setCurrentIndex(2);
+    Control<QPushButton>(dialog_, CBrdNoInputDlg::kCancel)->click();
+  });
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_EQ(dialog_.selected_board, 2);
+}
+
+TEST(AboutDialog, ShowsNameVersionAndIcon) {
+  App();
+  CAboutDlg dialog;
+  EXPECT_EQ(dialog.objectName(), "100");
+  EXPECT_EQ(dialog.windowTitle(), "バージョン情報 Lumora2");
+  auto* text = dialog.findChild<QLabel*>(QStringLiteral("version"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), "Lumora2 Version 1.1.0");
+  auto* icon = dialog.findChild<QLabel*>(QStringLiteral("icon128"));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_FALSE(icon->pixmap().isNull());
+  const int result =
+      RunWith(dialog, [&] { Control<QPushButton>(dialog, CAboutDlg::kOk)->click(); });
+  EXPECT_EQ(result, QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,96 @@
+// lumora2 end to end: the real executable in non-interactive mode, against the named objects.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/control_socket.h"
+#include "platform/host_event.h"
+#include "platform/instance_lock.h"
+#include "process.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Eventually;
+using testing::Process;
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "lumora2-e2e-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // Everything the children touch lives in this folder.
+    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    ::setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
+    ::setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::unsetenv("LUMORA2_NONINTERACTIVE");
+    event_name_ = u"lumora2-e2e-" + Utf16(std::to_string(::getpid()));
+  }
+  void TearDown() override {
+    platform::HostEvent::Unlink(event_name_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  static std::u16string Utf16(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+  }
+  std::string EventName() const { return std::string(event_name_.begin(), event_name_.end()); }
+
+  std::unique_ptr<Process> Lumora2(std::vector<std::string> arguments,
+                                   const std::string& input = "") {
+    arguments.insert(arguments.begin(), {LUMORA2_PATH, "--non-interactive"});
+    return std::make_unique<Process>(dir_, std::move(arguments), input);
+  }
+  static bool LockHeldElsewhere(const std::string& name) {
+    platform::InstanceLock probe;
+    return platform::InstanceLock::Acquire(name, probe) == platform::LockResult::kHeldElsewhere;
+  }
+
+  fs::path dir_;
+  std::u16string event_name_;
+};
+
+TEST_F(EndToEndTest, UnitFormRunsWithoutEnumerationAndHoldsItsLock) {
+  // No board is reachable here: an enumeration would end the tool with a message.
+  auto first = Lumora2({"7"});
+  ASSERT_TRUE(Eventually([] { return platform::ControlWindowExists("Lumora2 [Unit7]"); }))
+      << first->Stderr();
+  EXPECT_TRUE(first->Running());
+  EXPECT_TRUE(LockHeldElsewhere("LumoraMutex7"));
+  EXPECT_TRUE(first->StderrLines("[").empty()) << first->Stderr();
+
+  // A second instance for the same unit brings the first to the front and ends.
+  auto second = Lumora2({"7"});
+  EXPECT_EQ(second->Wait(), 0);
+  EXPECT_TRUE(second->StderrLines("[").empty()) << second->Stderr();
+  EXPECT_TRUE(first->Running());
+}
+
+TEST_F(EndToEndTest, KilledInstanceLeavesNoLockBehind) {
+  auto first = Lumora2({"4"});
+  ASSERT_TRUE(Eventually([] { return platform::ControlWindowExists("Lumora2 [Unit4]"); }));
+  first->Kill(SIGKILL);
+  first->Wait();
+  EXPECT_FALSE(LockHeldElsewhere("LumoraMutex4"));
+  EXPECT_FALSE(platform::ControlWindowExists("Lumora2 [Unit4]"));
+
+  auto next = Lumora2({"4"});
+  ASSERT_TRUE(Eventually([] { return platform::ControlWindowExists("Lumora2 [Unit4]"); }));
+  EXPECT_TRUE(next->Running());
+  EXPECT_TRUE(LockHeldElsewhere("LumoraMutex4"));
+}
+
+TEST_F(EndToEndTest, HostEventThatDoesNotExistEndsWithMessage168) {
+  auto host = Lumora2({"0", "2", "/movies/a.avi", "0", "0", "0", "640", "480", EventName()});
+  EXPECT_EQ(host->Wait(), 1);
+  EXPECT_EQ(host->StderrLines("["),
+            std::vector<std::string>{"[Lumora2] error: 画像処理ボードとのインターフェースエラー"});
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,123 @@
+#pragma once
+// A child process for end-to-end tests: standard input from a given text, standard error
+// collected in a file, waited for without a time limit or polled for readiness.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace lumora::testing {
+
+// Polls `ready` until it holds; false only after a generous safety limit (readiness, not speed).
+inline bool Eventually(const std::function<bool()>& ready) {
+  for (int i = 0; i < 3000; ++i) {
+    if (ready())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class Process {
+ public:
+  Process(const std::filesystem::path& directory, std::vector<std::string> arguments,
+          const std::string& input = "") {
+    static int counter = 0;
+    const std::string stem = (directory / ("process" + std::to_string(++counter))).string();
+    stderr_path_ = stem + ".err";
+    stdout_path_ = stem + ".out";
+    const std::string input_path = stem + ".in";
+    std::ofstream(input_path) << input;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_path.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Process() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool Running() {
+    if (pid_ <= 0)
+      return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return false;
+    }
+    return true;
+  }
+  // The exit status (128 + signal when killed).
+  int Wait() {
+    if (pid_ > 0) {
+      int status = 0;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      pid_ = -1;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return status_;
+  }
+  void Kill(int signal_number) {
+    if (pid_ > 0)
+      ::kill(pid_, signal_number);
+  }
+  std::string Stderr() const { return Read(stderr_path_); }
+  std::string Stdout() const { return Read(stdout_path_); }
+  // The lines of standard error that start with `prefix`.
+  std::vector<std::string> StderrLines(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    std::istringstream in(Stderr());
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(prefix, 0) == 0)
+        lines.push_back(line);
+    }
+    return lines;
+  }
+
+ private:
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string stderr_path_;
+  std::string stdout_path_;
+};
+
+}  // namespace lumora::testing
