@@ -1,6 +1,20 @@
 #include "sources/camera_fit.h"
 
+#include <limits>
+
 namespace lumora::camera_fit {
+namespace {
+
+// width / height in double precision, with x / 0 as infinity and 0 / 0 as not a number (which
+// compares unequal to everything, so it falls to the exact fit).
+double Aspect(std::int32_t width, std::int32_t height) {
+  if (height > 0)
+    return static_cast<double>(width) / height;
+  return width > 0 ? std::numeric_limits<double>::infinity()
+                   : std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
 
 FitResult FitVideo(std::int32_t area_width, std::int32_t area_height, std::int32_t video_width,
                    std::int32_t video_height, bool stretch, FitMode previous_mode) {
@@ -15,8 +29,8 @@ FitResult FitVideo(std::int32_t area_width, std::int32_t area_height, std::int32
     return {{left, top, left + video_width, top + video_height}, FitMode::kNative};
   }
   // A side of the video exceeds the area, so the divisor of the branch taken is positive.
-  const double video_aspect = static_cast<double>(video_width) / video_height;
-  const double area_aspect = h > 0 ? static_cast<double>(w) / h : 0.0;
+  const double video_aspect = Aspect(video_width, video_height);
+  const double area_aspect = Aspect(w, h);
   if (video_aspect > area_aspect) {
     const auto fitted =
         static_cast<std::int32_t>(static_cast<std::int64_t>(video_height) * w / video_width);
