@@ -25,6 +25,30 @@ struct PacketDeleter {
   void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
+// The plain YUV form of a full-range ("J") format, which the scaler wants instead.
+AVPixelFormat PlainFormat(AVPixelFormat format, bool& full_range) {
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+      full_range = true;
+      return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+      full_range = true;
+      return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+      full_range = true;
+      return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+      full_range = true;
+      return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+      full_range = true;
+      return AV_PIX_FMT_YUV411P;
+    default:
+      full_range = false;
+      return format;
+  }
+}
+
 bool IsMjpeg(std::uint32_t fourcc) {
   return fourcc == FourCc('M', 'J', 'P', 'G') || fourcc == FourCc('J', 'P', 'E', 'G');
 }
@@ -68,12 +92,21 @@ bool CachedScaler::Scale(int src_width, int src_height, int src_format,
                          const std::uint8_t* const src_data[4], const int src_linesize[4],
                          int dst_width, int dst_height, int dst_format,
                          std::uint8_t* const dst_data[4], const int dst_linesize[4]) {
-  SwsContext* updated = sws_getCachedContext(
-      context_.release(), src_width, src_height, static_cast<AVPixelFormat>(src_format), dst_width,
-      dst_height, static_cast<AVPixelFormat>(dst_format), SWS_BILINEAR, nullptr, nullptr, nullptr);
-  context_.reset(updated);
-  if (!context_)
-    return false;
+  const Key key{src_width, src_height, src_format, dst_width, dst_height, dst_format};
+  if (!context_ || !(key == key_)) {
+    bool src_full_range = false;
+    bool dst_full_range = false;
+    const AVPixelFormat src = PlainFormat(static_cast<AVPixelFormat>(src_format), src_full_range);
+    const AVPixelFormat dst = PlainFormat(static_cast<AVPixelFormat>(dst_format), dst_full_range);
+    context_.reset(sws_getContext(src_width, src_height, src, dst_width, dst_height, dst,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!context_)
+      return false;
+    const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(context_.get(), coefficients, src_full_range ? 1 : 0, coefficients,
+                             dst_full_range ? 1 : 0, 0, 1 << 16, 1 << 16);
+    key_ = key;
+  }
   return sws_scale(context_.get(), src_data, src_linesize, 0, src_height, dst_data, dst_linesize) >
          0;
 }
@@ -150,6 +183,15 @@ bool CameraFrameConverter::Convert(const RawFrameView& frame, std::span<std::uin
     src_width = codec.frame->width;
     src_height = codec.frame->height;
     src_format = codec.frame->format;
+    // A decoder may mark full range on a plain format instead of using a "J" one.
+    if (codec.frame->color_range == AVCOL_RANGE_JPEG) {
+      if (src_format == AV_PIX_FMT_YUV420P)
+        src_format = AV_PIX_FMT_YUVJ420P;
+      else if (src_format == AV_PIX_FMT_YUV422P)
+        src_format = AV_PIX_FMT_YUVJ422P;
+      else if (src_format == AV_PIX_FMT_YUV444P)
+        src_format = AV_PIX_FMT_YUVJ444P;
+    }
   } else {
     const auto format = static_cast<AVPixelFormat>(input_av_format_);
     if (av_image_fill_linesizes(src_linesize, format, input_.width) < 0)

@@ -24,7 +24,8 @@ struct SwsContextDeleter {
 };
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 
-// Reuses one scaling context for as long as the geometry stays the same.
+// Reuses one scaling context for as long as the geometry and formats stay the same. Full-range
+// ("J") YUV formats are handled as their plain forms with the full range set explicitly.
 class CachedScaler {
  public:
   // Scales a source image into a destination image; false when the context cannot be made.
@@ -33,7 +34,12 @@ class CachedScaler {
              std::uint8_t* const dst_data[4], const int dst_linesize[4]);
 
  private:
+  struct Key {
+    int src_width, src_height, src_format, dst_width, dst_height, dst_format;
+    bool operator==(const Key&) const = default;
+  };
   SwsContextPtr context_;
+  Key key_{};
 };
 
 class CameraFrameConverter {
