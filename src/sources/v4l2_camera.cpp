@@ -21,37 +21,56 @@ namespace {
 
 constexpr std::uint32_t kBufferCount = 4;
 
+class SystemKernel final : public V4l2Kernel {
+ public:
+  int Open(const char* path, int flags) override { return ::open(path, flags); }
+  int Close(int fd) override { return ::close(fd); }
+  int Ioctl(int fd, unsigned long request, void* argument) override {
+    return ::ioctl(fd, request, argument);
+  }
+  int Poll(pollfd* fds, nfds_t count, int timeout_ms) override {
+    return ::poll(fds, count, timeout_ms);
+  }
+  void* Mmap(std::size_t length, int fd, off_t offset) override {
+    return ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+  }
+  int Munmap(void* address, std::size_t length) override { return ::munmap(address, length); }
+};
+
 // Retries a call the kernel interrupted; 0 or errno.
-int Ioctl(int fd, unsigned long request, void* argument) {
+int Ioctl(V4l2Kernel& kernel, int fd, unsigned long request, void* argument) {
   int result;
   do {
-    result = ::ioctl(fd, request, argument);
+    result = kernel.Ioctl(fd, request, argument);
   } while (result < 0 && errno == EINTR);
   return result < 0 ? errno : 0;
 }
 
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  FileDescriptor(V4l2Kernel& kernel, int fd) : kernel_(kernel), fd_(fd) {}
   ~FileDescriptor() {
     if (fd_ >= 0)
-      ::close(fd_);
+      kernel_.Close(fd_);
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
+  V4l2Kernel& kernel() const { return kernel_; }
 
  private:
+  V4l2Kernel& kernel_;
   int fd_;
 };
 
 // One kernel buffer mapped into this process.
 class MappedBuffer {
  public:
-  MappedBuffer(void* address, std::size_t length) : address_(address), length_(length) {}
+  MappedBuffer(V4l2Kernel& kernel, void* address, std::size_t length)
+      : kernel_(kernel), address_(address), length_(length) {}
   ~MappedBuffer() {
     if (address_ != MAP_FAILED)
-      ::munmap(address_, length_);
+      kernel_.Munmap(address_, length_);
   }
   MappedBuffer(const MappedBuffer&) = delete;
   MappedBuffer& operator=(const MappedBuffer&) = delete;
@@ -59,6 +78,7 @@ class MappedBuffer {
   std::size_t size() const { return length_; }
 
  private:
+  V4l2Kernel& kernel_;
   void* address_;
   std::size_t length_;
 };
@@ -76,7 +96,7 @@ std::string CardName(const v4l2_capability& caps) {
 
 class V4l2Camera final : public CameraDevice {
  public:
-  explicit V4l2Camera(int fd) : fd_(fd) {}
+  V4l2Camera(V4l2Kernel& kernel, int fd) : fd_(kernel, fd) {}
   ~V4l2Camera() override { StopStreaming(); }
 
   int ListFormats(std::vector<CameraFormat>& formats) override {
@@ -85,7 +105,7 @@ class V4l2Camera final : public CameraDevice {
       v4l2_fmtdesc description{};
       description.index = index;
       description.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-      const int listed = Ioctl(fd_.get(), VIDIOC_ENUM_FMT, &description);
+      const int listed = Ioctl(fd_.kernel(), fd_.get(), VIDIOC_ENUM_FMT, &description);
       if (listed == EINVAL)
         break;
       if (listed != 0)
@@ -102,7 +122,7 @@ class V4l2Camera final : public CameraDevice {
     wanted.fmt.pix.height = static_cast<std::uint32_t>(format.height);
     wanted.fmt.pix.pixelformat = format.pixel_format;
     wanted.fmt.pix.field = V4L2_FIELD_ANY;
-    if (const int set = Ioctl(fd_.get(), VIDIOC_S_FMT, &wanted); set != 0)
+    if (const int set = Ioctl(fd_.kernel(), fd_.get(), VIDIOC_S_FMT, &wanted); set != 0)
       return set;
     // The driver answers with what it really set; anything else than asked is a refusal.
     if (wanted.fmt.pix.width != static_cast<std::uint32_t>(format.width) ||
@@ -115,7 +135,7 @@ class V4l2Camera final : public CameraDevice {
   int CurrentFormat(CameraFormat& format) override {
     v4l2_format current{};
     current.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (const int read = Ioctl(fd_.get(), VIDIOC_G_FMT, &current); read != 0)
+    if (const int read = Ioctl(fd_.kernel(), fd_.get(), VIDIOC_G_FMT, &current); read != 0)
       return read;
     format.width = static_cast<std::int32_t>(current.fmt.pix.width);
     format.height = static_cast<std::int32_t>(current.fmt.pix.height);
@@ -134,7 +154,8 @@ class V4l2Camera final : public CameraDevice {
     request.count = kBufferCount;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    if (const int requested = Ioctl(fd_.get(), VIDIOC_REQBUFS, &request); requested != 0)
+    if (const int requested = Ioctl(fd_.kernel(), fd_.get(), VIDIOC_REQBUFS, &request);
+        requested != 0)
       return requested;
     if (request.count == 0)
       return ENOMEM;
@@ -144,18 +165,19 @@ class V4l2Camera final : public CameraDevice {
       buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       buffer.memory = V4L2_MEMORY_MMAP;
       buffer.index = i;
-      if (const int queried = Ioctl(fd_.get(), VIDIOC_QUERYBUF, &buffer); queried != 0)
+      if (const int queried = Ioctl(fd_.kernel(), fd_.get(), VIDIOC_QUERYBUF, &buffer);
+          queried != 0)
         return Abandon(queried);
-      void* address = ::mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(),
-                             buffer.m.offset);
+      void* address =
+          fd_.kernel().Mmap(buffer.length, fd_.get(), static_cast<off_t>(buffer.m.offset));
       if (address == MAP_FAILED)
         return Abandon(errno);
-      buffers_.push_back(std::make_unique<MappedBuffer>(address, buffer.length));
-      if (const int queued = Ioctl(fd_.get(), VIDIOC_QBUF, &buffer); queued != 0)
+      buffers_.push_back(std::make_unique<MappedBuffer>(fd_.kernel(), address, buffer.length));
+      if (const int queued = Ioctl(fd_.kernel(), fd_.get(), VIDIOC_QBUF, &buffer); queued != 0)
         return Abandon(queued);
     }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (const int on = Ioctl(fd_.get(), VIDIOC_STREAMON, &type); on != 0)
+    if (const int on = Ioctl(fd_.kernel(), fd_.get(), VIDIOC_STREAMON, &type); on != 0)
       return Abandon(on);
     streaming_ = true;
     return 0;
@@ -166,7 +188,7 @@ class V4l2Camera final : public CameraDevice {
     if (!streaming_)
       return EINVAL;
     pollfd waiting{fd_.get(), POLLIN, 0};
-    const int ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
+    const int ready = fd_.kernel().Poll(&waiting, 1, static_cast<int>(timeout.count()));
     if (ready < 0)
       return errno == EINTR ? EINTR : errno;
     if (ready == 0)
@@ -179,20 +201,20 @@ class V4l2Camera final : public CameraDevice {
     v4l2_buffer buffer{};
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;
-    if (const int taken = Ioctl(fd_.get(), VIDIOC_DQBUF, &buffer); taken != 0)
+    if (const int taken = Ioctl(fd_.kernel(), fd_.get(), VIDIOC_DQBUF, &buffer); taken != 0)
       return taken == EAGAIN ? EAGAIN : taken;
     if (buffer.index < buffers_.size() && !(buffer.flags & V4L2_BUF_FLAG_ERROR)) {
       const MappedBuffer& mapped = *buffers_[buffer.index];
       const std::size_t used = std::min<std::size_t>(buffer.bytesused, mapped.size());
       consume(RawFrameView{streaming_format_, {mapped.data(), used}, bytes_per_line_});
     }
-    return Ioctl(fd_.get(), VIDIOC_QBUF, &buffer);
+    return Ioctl(fd_.kernel(), fd_.get(), VIDIOC_QBUF, &buffer);
   }
 
   void StopStreaming() override {
     if (streaming_) {
       v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-      Ioctl(fd_.get(), VIDIOC_STREAMOFF, &type);
+      Ioctl(fd_.kernel(), fd_.get(), VIDIOC_STREAMOFF, &type);
       streaming_ = false;
     }
     ReleaseBuffers();
@@ -205,7 +227,7 @@ class V4l2Camera final : public CameraDevice {
       v4l2_frmsizeenum size{};
       size.index = index;
       size.pixel_format = pixel_format;
-      if (Ioctl(fd_.get(), VIDIOC_ENUM_FRAMESIZES, &size) != 0)
+      if (Ioctl(fd_.kernel(), fd_.get(), VIDIOC_ENUM_FRAMESIZES, &size) != 0)
         return;
       if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
         formats.push_back(CameraFormat{static_cast<std::int32_t>(size.discrete.width),
@@ -237,7 +259,7 @@ class V4l2Camera final : public CameraDevice {
     none.count = 0;
     none.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     none.memory = V4L2_MEMORY_MMAP;
-    Ioctl(fd_.get(), VIDIOC_REQBUFS, &none);
+    Ioctl(fd_.kernel(), fd_.get(), VIDIOC_REQBUFS, &none);
   }
 
   FileDescriptor fd_;
@@ -262,18 +284,25 @@ int VideoNumber(const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<CameraDevice> OpenV4l2Camera(const std::filesystem::path& path, int& error) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+V4l2Kernel& SystemV4l2Kernel() {
+  static SystemKernel kernel;
+  return kernel;
+}
+
+std::unique_ptr<CameraDevice> OpenV4l2Camera(const std::filesystem::path& path, int& error,
+                                             V4l2Kernel& kernel) {
+  const int fd = kernel.Open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
     return nullptr;
   }
-  auto camera = std::make_unique<V4l2Camera>(fd);
+  auto camera = std::make_unique<V4l2Camera>(kernel, fd);
   error = 0;
   return camera;
 }
 
-void AppendV4l2Cameras(CameraEntries& entries, const std::filesystem::path& device_folder) {
+void AppendV4l2Cameras(CameraEntries& entries, const std::filesystem::path& device_folder,
+                       V4l2Kernel& kernel) {
   std::vector<std::pair<int, std::filesystem::path>> devices;
   std::error_code listing;
   for (std::filesystem::directory_iterator it(device_folder, listing), end; !listing && it != end;
@@ -284,14 +313,15 @@ void AppendV4l2Cameras(CameraEntries& entries, const std::filesystem::path& devi
   }
   std::sort(devices.begin(), devices.end());
   for (const auto& [number, path] : devices) {
-    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd(kernel, kernel.Open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
       continue;
     v4l2_capability caps{};
-    if (Ioctl(fd.get(), VIDIOC_QUERYCAP, &caps) != 0 || !CanCapture(caps))
+    if (Ioctl(kernel, fd.get(), VIDIOC_QUERYCAP, &caps) != 0 || !CanCapture(caps))
       continue;
-    entries.push_back(
-        CameraEntry{CardName(caps), [path](int& error) { return OpenV4l2Camera(path, error); }});
+    entries.push_back(CameraEntry{CardName(caps), [path, &kernel](int& error) {
+                                    return OpenV4l2Camera(path, error, kernel);
+                                  }});
   }
 }
 
