@@ -39,14 +39,16 @@ std::vector<std::uint8_t> CaptureOneFrame(const CameraFormat& format,
 void TakeFrame(benchmark::State& state, std::uint32_t fourcc, int video_sub_type) {
   const CameraFormat format{1920, 1080, SubtypeFromPixelFormat(fourcc), fourcc};
   std::int32_t bytes_per_line = 0;
-  const std::vector<std::uint8_t> raw = CaptureOneFrame(format, bytes_per_line);
+  std::vector<std::uint8_t> raw = CaptureOneFrame(format, bytes_per_line);
+  const std::size_t raw_size = raw.size();
+  raw.resize(raw_size + kScalerPadding);
   std::unique_ptr<CameraFrameConverter> converter;
   if (raw.empty() || CameraFrameConverter::Create(format, camera_fit::VideoSubtype(video_sub_type),
                                                   converter) != 0) {
     state.SkipWithError("no frame");
     return;
   }
-  std::vector<std::uint8_t> converted(converter->output_size());
+  std::vector<std::uint8_t> converted(converter->output_size() + kScalerPadding);
   std::vector<std::uint8_t> taken(converter->output_size());
   // The reference: the device's frame as an uncompressed YUY2 frame of this size.
   const std::size_t reference_size = 1920u * 1080u * 2u;
@@ -57,7 +59,8 @@ void TakeFrame(benchmark::State& state, std::uint32_t fourcc, int video_sub_type
   double memcpy_seconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    converter->Convert(RawFrameView{format, raw, bytes_per_line}, converted);
+    converter->Convert(RawFrameView{format, {raw.data(), raw_size}, bytes_per_line, kScalerPadding},
+                       converted);
     std::memcpy(taken.data(), converted.data(), taken.size());
     benchmark::DoNotOptimize(taken.data());
     const auto t1 = Clock::now();
@@ -71,7 +74,7 @@ void TakeFrame(benchmark::State& state, std::uint32_t fourcc, int video_sub_type
     state.SetIterationTime(seconds);
   }
   state.counters["ratio_to_memcpy"] = memcpy_seconds > 0 ? convert_seconds / memcpy_seconds : 0;
-  state.counters["frame_bytes"] = static_cast<double>(raw.size());
+  state.counters["frame_bytes"] = static_cast<double>(raw_size);
 }
 
 void BM_TakeFrame_Yuy2Camera_ToRgb24(benchmark::State& state) {

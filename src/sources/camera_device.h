@@ -4,6 +4,7 @@
 // recorded a reason, -1 when it did not.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ struct RawFrameView {
   const CameraFormat& format;
   std::span<const std::uint8_t> bytes;
   std::int32_t bytes_per_line = 0;  // of the first plane; 0 when not known (compressed)
+  std::size_t spare_bytes = 0;      // readable bytes that follow `bytes` in the same buffer
 };
 
 class CameraDevice {

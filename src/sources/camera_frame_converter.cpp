@@ -157,7 +157,7 @@ int CameraFrameConverter::Create(const CameraFormat& input, const camera_fit::Gr
 }
 
 bool CameraFrameConverter::Convert(const RawFrameView& frame, std::span<std::uint8_t> out) {
-  if (out.size() < output_size())
+  if (out.size() < output_size() + kScalerPadding)
     return false;
   const std::uint8_t* src_data[4] = {};
   int src_linesize[4] = {};
@@ -203,9 +203,15 @@ bool CameraFrameConverter::Convert(const RawFrameView& frame, std::span<std::uin
       for (int& linesize : src_linesize)
         linesize = static_cast<int>(static_cast<std::int64_t>(linesize) * padded / tight);
     }
+    const std::uint8_t* base = frame.bytes.data();
+    if (frame.spare_bytes < kScalerPadding) {
+      padded_input_.resize(frame.bytes.size() + kScalerPadding);
+      std::copy(frame.bytes.begin(), frame.bytes.end(), padded_input_.begin());
+      base = padded_input_.data();
+    }
     std::uint8_t* planes[4] = {};
-    const int needed = av_image_fill_pointers(
-        planes, format, input_.height, const_cast<std::uint8_t*>(frame.bytes.data()), src_linesize);
+    const int needed = av_image_fill_pointers(planes, format, input_.height,
+                                              const_cast<std::uint8_t*>(base), src_linesize);
     if (needed < 0 || static_cast<std::size_t>(needed) > frame.bytes.size())
       return false;
     for (int i = 0; i < 4; ++i)
@@ -240,7 +246,8 @@ bool SamplePreviewConverter::ToBgrx(const BitmapInfoHeader& header,
     src_data[0] = sample.data() + (header.height - 1) * stride;
     src_linesize[0] = -static_cast<int>(stride);
   }
-  out.resize(static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height) * 4);
+  out.resize(static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height) * 4 +
+             kScalerPadding);
   std::uint8_t* dst_data[4] = {out.data(), nullptr, nullptr, nullptr};
   const int dst_linesize[4] = {header.width * 4, 0, 0, 0};
   return scaler_.Scale(header.width, header.height, rgb ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_YUYV422,

@@ -19,6 +19,10 @@ struct SwsContext;
 
 namespace lumora {
 
+// The scaler's vector code may read and write a few bytes past the end of a picture, so every
+// buffer it touches that this code allocates carries this many spare bytes at its end.
+inline constexpr std::size_t kScalerPadding = 64;
+
 struct SwsContextDeleter {
   void operator()(SwsContext* context) const;
 };
@@ -59,7 +63,8 @@ class CameraFrameConverter {
   const BitmapInfoHeader& output_header() const { return header_; }
   std::size_t output_size() const { return header_.size_image; }
 
-  // Fills `out` (output_size() bytes). False for a frame that is short or cannot be decoded.
+  // Fills the first output_size() bytes of `out`, which must have kScalerPadding more.
+  // False for a frame that is short or cannot be decoded.
   bool Convert(const RawFrameView& frame, std::span<std::uint8_t> out);
 
  private:
@@ -70,11 +75,13 @@ class CameraFrameConverter {
   int output_av_format_ = -1;
   BitmapInfoHeader header_;
   std::unique_ptr<Codec> codec_;
+  std::vector<std::uint8_t> padded_input_;  // a raw frame without room for the scaler's reads
   CachedScaler scaler_;
 };
 
-// Top-down 32-bit B, G, R, X pixels of a grabber sample, for painting. False when the sample
-// does not match its header.
+// Top-down 32-bit B, G, R, X pixels of a grabber sample (whose buffer has kScalerPadding
+// spare bytes), for painting; `out` gets width * height * 4 bytes and the padding. False when
+// the sample does not match its header.
 class SamplePreviewConverter {
  public:
   bool ToBgrx(const BitmapInfoHeader& header, std::span<const std::uint8_t> sample,

@@ -90,10 +90,10 @@ void CameraGrabber::Publish(const RawFrameView& frame) {
   if (!next) {
     next = std::make_shared<CameraSample>();
     next->header = header_;
-    next->bytes.resize(header_.size_image);
+    next->storage.resize(header_.size_image + kScalerPadding);
   }
   // A frame that cannot be converted (short or corrupt) is skipped; the previous one stays.
-  if (!converter_->Convert(frame, next->bytes)) {
+  if (!converter_->Convert(frame, next->storage)) {
     spare_ = std::move(next);
     return;
   }

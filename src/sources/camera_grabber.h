@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -19,8 +20,11 @@ namespace lumora {
 // One converted frame. Immutable once published.
 struct CameraSample {
   BitmapInfoHeader header;
-  std::vector<std::uint8_t> bytes;  // header.size_image bytes
-  std::uint64_t sequence = 0;       // 1 for the first frame of a stream
+  std::uint64_t sequence = 0;  // 1 for the first frame of a stream
+  // The frame's header.size_image bytes, then kScalerPadding spare ones.
+  std::vector<std::uint8_t> storage;
+
+  std::span<const std::uint8_t> bytes() const { return {storage.data(), header.size_image}; }
 };
 
 class CameraGrabber {

@@ -218,7 +218,8 @@ int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
     ReportCameraFailure(messages_, MessageIcon::kWarning, failure, kStringCaptureFailed);
     return -1;
   }
-  std::copy(current->bytes.begin(), current->bytes.end(), sample.begin());
+  const std::span<const std::uint8_t> bytes = current->bytes();
+  std::copy(bytes.begin(), bytes.end(), sample.begin());
   return 0;
 }
 

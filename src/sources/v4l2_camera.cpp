@@ -206,7 +206,8 @@ class V4l2Camera final : public CameraDevice {
     if (buffer.index < buffers_.size() && !(buffer.flags & V4L2_BUF_FLAG_ERROR)) {
       const MappedBuffer& mapped = *buffers_[buffer.index];
       const std::size_t used = std::min<std::size_t>(buffer.bytesused, mapped.size());
-      consume(RawFrameView{streaming_format_, {mapped.data(), used}, bytes_per_line_});
+      consume(RawFrameView{
+          streaming_format_, {mapped.data(), used}, bytes_per_line_, mapped.size() - used});
     }
     return Ioctl(fd_.kernel(), fd_.get(), VIDIOC_QBUF, &buffer);
   }

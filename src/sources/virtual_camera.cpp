@@ -43,7 +43,8 @@ class PatternEncoder {
  public:
   int Open(const CameraFormat& format) {
     format_ = format;
-    bgr_.assign(static_cast<std::size_t>(format.width) * format.height * 3, 0);
+    bgr_size_ = static_cast<std::size_t>(format.width) * format.height * 3;
+    bgr_.assign(bgr_size_ + kScalerPadding, 0);
     if (format.pixel_format == kMjpg || format.pixel_format == FourCc('J', 'P', 'E', 'G'))
       return OpenJpeg();
     raw_format_ = AvPixelFormatFor(format.pixel_format);
@@ -55,13 +56,14 @@ class PatternEncoder {
                                                format.width, format.height, 1);
     if (size < 0 || total <= 0)
       return EINVAL;
-    raw_.assign(static_cast<std::size_t>(total), 0);
+    raw_size_ = static_cast<std::size_t>(total);
+    raw_.assign(raw_size_ + kScalerPadding, 0);
     return 0;
   }
 
   // Draws frame `number` and hands the device's bytes to `consume`.
   bool Produce(std::uint64_t number, const std::function<void(const RawFrameView&)>& consume) {
-    DrawTestPattern(format_.width, format_.height, number, bgr_);
+    DrawTestPattern(format_.width, format_.height, number, {bgr_.data(), bgr_size_});
     const std::uint8_t* src[4] = {bgr_.data(), nullptr, nullptr, nullptr};
     const int src_linesize[4] = {format_.width * 3, 0, 0, 0};
     if (encoder_) {
@@ -85,7 +87,7 @@ class PatternEncoder {
     if (!scaler_.Scale(format_.width, format_.height, AV_PIX_FMT_BGR24, src, src_linesize,
                        format_.width, format_.height, raw_format_, planes, linesizes_))
       return false;
-    consume(RawFrameView{format_, raw_, linesizes_[0]});
+    consume(RawFrameView{format_, {raw_.data(), raw_size_}, linesizes_[0], kScalerPadding});
     return true;
   }
 
@@ -117,10 +119,12 @@ class PatternEncoder {
   }
 
   CameraFormat format_;
-  std::vector<std::uint8_t> bgr_;
+  std::vector<std::uint8_t> bgr_;  // the picture, then kScalerPadding spare bytes
+  std::size_t bgr_size_ = 0;
   int raw_format_ = -1;
   int linesizes_[4] = {};
-  std::vector<std::uint8_t> raw_;
+  std::vector<std::uint8_t> raw_;  // the device's bytes, then kScalerPadding spare bytes
+  std::size_t raw_size_ = 0;
   std::unique_ptr<AVCodecContext, CodecContextDeleter> encoder_;
   std::unique_ptr<AVFrame, FrameDeleter> frame_;
   std::unique_ptr<AVPacket, PacketDeleter> packet_;

@@ -52,7 +52,7 @@ void CameraVideoWindow::TakeNewestFrame() {
     return;
   // The image borrows pixels_, which the conversion may reallocate.
   image_ = QImage();
-  if (!converter_.ToBgrx(sample->header, sample->bytes, pixels_))
+  if (!converter_.ToBgrx(sample->header, sample->bytes(), pixels_))
     return;
   image_ = QImage(pixels_.data(), sample->header.width, sample->header.height,
                   sample->header.width * 4, QImage::Format_RGB32);

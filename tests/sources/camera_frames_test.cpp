@@ -43,7 +43,7 @@ TEST(CameraFrameConverter, MakesBottomUpRgb24WithPaddedRows) {
   EXPECT_EQ(header.size_image, 20u * 4u);  // 18 bytes a row, padded to 20
 
   const std::vector<std::uint8_t> raw = HalfWhiteYuyv(6, 4);
-  std::vector<std::uint8_t> out(converter->output_size(), 0x55);
+  std::vector<std::uint8_t> out(converter->output_size() + kScalerPadding, 0x55);
   ASSERT_TRUE(converter->Convert(RawFrameView{input, raw, 12}, out));
   // The first stored row is the bottom (black) one, the last the top (white) one.
   EXPECT_LT(out[0], 10);
@@ -57,9 +57,10 @@ TEST(CameraFrameConverter, KeepsYuy2TopDownAndRefusesShortFrames) {
   EXPECT_EQ(converter->output_header().compression, kFourCcYuy2);
   EXPECT_EQ(converter->output_header().bit_count, 16);
   const std::vector<std::uint8_t> raw = HalfWhiteYuyv(8, 2);
-  std::vector<std::uint8_t> out(converter->output_size());
+  std::vector<std::uint8_t> out(converter->output_size() + kScalerPadding);
   ASSERT_TRUE(converter->Convert(RawFrameView{input, raw, 16}, out));
-  EXPECT_EQ(out, raw);
+  EXPECT_TRUE(std::equal(raw.begin(), raw.end(), out.begin()));
+  EXPECT_FALSE(converter->Convert(RawFrameView{input, raw, 16}, {out.data(), raw.size()}));
 
   const std::vector<std::uint8_t> short_frame(raw.begin(), raw.end() - 1);
   EXPECT_FALSE(converter->Convert(RawFrameView{input, short_frame, 16}, out));
@@ -117,7 +118,7 @@ TEST(VirtualCamera, StreamsEveryFormatItCanConvert) {
     std::unique_ptr<CameraFrameConverter> converter;
     ASSERT_EQ(CameraFrameConverter::Create(format, camera_fit::VideoSubtype(0), converter), 0);
     ASSERT_EQ(device->StartStreaming(), 0);
-    std::vector<std::uint8_t> out(converter->output_size());
+    std::vector<std::uint8_t> out(converter->output_size() + kScalerPadding);
     bool converted = false;
     int result = ETIMEDOUT;
     while (result == ETIMEDOUT) {

@@ -81,6 +81,11 @@ class FakeSurface final : public CameraVideoSurface {
   camera_fit::VideoRect moved;
 };
 
+std::vector<std::uint8_t> Bytes(const CameraSample& sample) {
+  const std::span<const std::uint8_t> bytes = sample.bytes();
+  return {bytes.begin(), bytes.end()};
+}
+
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -218,7 +223,7 @@ TEST_F(CameraSourceTest, ConnectsAtAnOfferedSizeAndDeliversChangingFrames) {
   ASSERT_TRUE(camera.WaitForFrameAfter(first->sequence, kFrameWait));
   const std::shared_ptr<const CameraSample> later = camera.CurrentFrame();
   EXPECT_GT(later->sequence, first->sequence);
-  EXPECT_NE(later->bytes, first->bytes);
+  EXPECT_NE(Bytes(*later), Bytes(*first));
 }
 
 TEST_F(CameraSourceTest, ASizeNotOfferedWarnsAndUsesTheCurrentFormat) {
@@ -246,7 +251,7 @@ TEST_F(CameraSourceTest, TheSubTypeSettingChoosesTheCameraFormat) {
   Start(camera, 1280, 720);  // decoded from MJPG, delivered as YUY2
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(camera.video_info().compression, kFourCcYuy2);
-  EXPECT_EQ(camera.CurrentFrame()->bytes.size(), 1280u * 720u * 2u);
+  EXPECT_EQ(camera.CurrentFrame()->bytes().size(), 1280u * 720u * 2u);
 }
 
 TEST_F(CameraSourceTest, SavesA640x480Rgb24FrameAsTheGrabberForm) {
@@ -267,7 +272,7 @@ TEST_F(CameraSourceTest, SavesA640x480Rgb24FrameAsTheGrabberForm) {
   const BitmapInfoHeader::Bytes written_header = camera.video_info().ToBytes();
   EXPECT_TRUE(std::equal(written_header.begin(), written_header.end(), file.begin() + 14));
   const std::vector<std::uint8_t> pixels(file.begin() + 54, file.end());
-  EXPECT_TRUE(pixels == before->bytes || pixels == after->bytes);
+  EXPECT_TRUE(pixels == Bytes(*before) || pixels == Bytes(*after));
   EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -301,12 +306,12 @@ TEST_F(CameraSourceTest, WritesYuy2FramesWithAndWithoutRangeExpansion) {
     EXPECT_EQ(header.bit_count, 16);
     EXPECT_EQ(header.compression, kFourCcYuy2);
     EXPECT_EQ(header.width, 160);
-    std::vector<std::uint8_t> expected_before = before->bytes;
-    std::vector<std::uint8_t> expected_after = after->bytes;
+    std::vector<std::uint8_t> expected_before = Bytes(*before);
+    std::vector<std::uint8_t> expected_after = Bytes(*after);
     if (compress_range) {
       ExpandCompressedRange(expected_before);
       ExpandCompressedRange(expected_after);
-      EXPECT_NE(expected_before, before->bytes);  // the pattern holds studio-range values
+      EXPECT_NE(expected_before, Bytes(*before));  // the pattern holds studio-range values
     }
     EXPECT_TRUE(board.last_bits == expected_before || board.last_bits == expected_after);
     EXPECT_TRUE(messages.shown.empty());
@@ -321,7 +326,7 @@ TEST_F(CameraSourceTest, RangeExpansionLeavesRgb24Alone) {
   const std::shared_ptr<const CameraSample> before = camera.CurrentFrame();
   EXPECT_EQ(camera.WriteFrameToBoard(board, 1), 0);
   const std::shared_ptr<const CameraSample> after = camera.CurrentFrame();
-  EXPECT_TRUE(board.last_bits == before->bytes || board.last_bits == after->bytes);
+  EXPECT_TRUE(board.last_bits == Bytes(*before) || board.last_bits == Bytes(*after));
 }
 
 TEST_F(CameraSourceTest, NothingIsWrittenOrSavedBeforeConnecting) {

@@ -320,11 +320,12 @@ TEST_F(V4l2CameraTest, StreamsPaddedRowsIntoFramesAndCleansUp) {
     EXPECT_EQ(kernel.mapped, 3);
     ASSERT_TRUE(camera.WaitForFrameAfter(1, 5s));
     const std::shared_ptr<const CameraSample> frame = camera.CurrentFrame();
-    ASSERT_EQ(frame->bytes.size(), 320u * 240u * 2u);
+    const std::span<const std::uint8_t> bytes = frame->bytes();
+    ASSERT_EQ(bytes.size(), 320u * 240u * 2u);
     // The padding is gone: every luma byte is the same, every chroma byte 128.
-    for (std::size_t i = 0; i < frame->bytes.size(); i += 2) {
-      ASSERT_EQ(frame->bytes[i], frame->bytes[0]) << i;
-      ASSERT_EQ(frame->bytes[i + 1], 128) << i;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+      ASSERT_EQ(bytes[i], bytes[0]) << i;
+      ASSERT_EQ(bytes[i + 1], 128) << i;
     }
     camera.Release();
     EXPECT_EQ(kernel.mapped, 0);
