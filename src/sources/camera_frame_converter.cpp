@@ -219,13 +219,11 @@ bool CameraFrameConverter::Convert(const RawFrameView& frame, std::span<std::uin
   }
 
   const int stride = static_cast<int>(BitmapInfoHeader::Stride(header_.width, header_.bit_count));
-  std::uint8_t* dst_data[4] = {out.data(), nullptr, nullptr, nullptr};
-  int dst_linesize[4] = {stride, 0, 0, 0};
-  if (header_.compression == kCompressionRgb) {
-    // Bottom-up: the first row written is the last row of the buffer.
-    dst_data[0] = out.data() + static_cast<std::ptrdiff_t>(header_.height - 1) * stride;
-    dst_linesize[0] = -stride;
-  }
+  // Bottom-up: the first row written is the last row of the buffer.
+  std::uint8_t* dst_data[4] = {
+      out.data() + static_cast<std::ptrdiff_t>(header_.height - 1) * stride, nullptr, nullptr,
+      nullptr};
+  const int dst_linesize[4] = {-stride, 0, 0, 0};
   return scaler_.Scale(src_width, src_height, src_format, src_data, src_linesize, header_.width,
                        header_.height, output_av_format_, dst_data, dst_linesize);
 }
@@ -240,12 +238,9 @@ bool SamplePreviewConverter::ToBgrx(const BitmapInfoHeader& header,
   const std::int64_t stride = BitmapInfoHeader::Stride(header.width, header.bit_count);
   if (static_cast<std::int64_t>(sample.size()) < stride * header.height)
     return false;
-  const std::uint8_t* src_data[4] = {sample.data(), nullptr, nullptr, nullptr};
-  int src_linesize[4] = {static_cast<int>(stride), 0, 0, 0};
-  if (rgb) {
-    src_data[0] = sample.data() + (header.height - 1) * stride;
-    src_linesize[0] = -static_cast<int>(stride);
-  }
+  const std::uint8_t* src_data[4] = {sample.data() + (header.height - 1) * stride, nullptr, nullptr,
+                                     nullptr};
+  const int src_linesize[4] = {-static_cast<int>(stride), 0, 0, 0};
   out.resize(static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height) * 4 +
              kScalerPadding);
   std::uint8_t* dst_data[4] = {out.data(), nullptr, nullptr, nullptr};

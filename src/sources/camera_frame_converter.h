@@ -1,7 +1,8 @@
 #pragma once
-// Turns a device's frames into what the grabber delivers: RGB24 with rows bottom-up (each row
-// padded to 4 bytes), or YUY2 with rows top-down, as capture samples of those formats are laid
-// out. Compressed devices (MJPG) are decoded first. Used on the capture thread only.
+// Turns a device's frames into what the grabber delivers: RGB24 or YUY2 bitmaps with rows
+// bottom-up (each row padded to 4 bytes), as every bitmap with a positive height is read by the
+// board library and by BMP readers. Compressed devices (MJPG) are decoded first. Used on the
+// capture thread only.
 
 #include <cstdint>
 #include <memory>

@@ -50,7 +50,7 @@ TEST(CameraFrameConverter, MakesBottomUpRgb24WithPaddedRows) {
   EXPECT_GT(out[3 * 20], 245);
 }
 
-TEST(CameraFrameConverter, KeepsYuy2TopDownAndRefusesShortFrames) {
+TEST(CameraFrameConverter, MakesBottomUpYuy2AndRefusesShortFrames) {
   const CameraFormat input{8, 2, SubtypeFromPixelFormat(kYuyv), kYuyv};
   std::unique_ptr<CameraFrameConverter> converter;
   ASSERT_EQ(CameraFrameConverter::Create(input, camera_fit::VideoSubtype(1), converter), 0);
@@ -59,7 +59,10 @@ TEST(CameraFrameConverter, KeepsYuy2TopDownAndRefusesShortFrames) {
   const std::vector<std::uint8_t> raw = HalfWhiteYuyv(8, 2);
   std::vector<std::uint8_t> out(converter->output_size() + kScalerPadding);
   ASSERT_TRUE(converter->Convert(RawFrameView{input, raw, 16}, out));
-  EXPECT_TRUE(std::equal(raw.begin(), raw.end(), out.begin()));
+  // The device's rows in reverse order.
+  EXPECT_TRUE(std::equal(raw.begin(), raw.begin() + 16, out.begin() + 16));
+  EXPECT_TRUE(std::equal(raw.begin() + 16, raw.end(), out.begin()));
+  EXPECT_EQ(out[0], 16);
   EXPECT_FALSE(converter->Convert(RawFrameView{input, raw, 16}, {out.data(), raw.size()}));
 
   const std::vector<std::uint8_t> short_frame(raw.begin(), raw.end() - 1);
