@@ -95,6 +95,12 @@ void DrawTestPattern(std::int32_t width, std::int32_t height, std::uint64_t fram
     std::memcpy(bgr.data() + row * row_bytes, bgr.data(), row_bytes);
 
   Canvas canvas(width, height, bgr);
+  // A grey ramp across the top, so that a picture upside down or mirrored is plain to see.
+  const std::int32_t ramp = std::max(1, height / 10);
+  for (std::int32_t col = 0; col < width; ++col) {
+    const auto level = static_cast<std::uint8_t>(col * 255 / std::max(1, width - 1));
+    canvas.Fill(col, 0, 1, ramp, {level, level, level});
+  }
   // A block that runs along the bottom quarter.
   const std::int32_t block = std::max(2, height / 8);
   const std::int32_t travel = std::max(1, width - block);

@@ -1,6 +1,7 @@
 #pragma once
-// The virtual cameras' picture: colour bars that move with every frame and the frame number in
-// large digits, drawn as 24-bit B, G, R pixels with rows top-down and no padding.
+// The virtual cameras' picture: a grey ramp along the top edge, colour bars that move with every
+// frame, a block running along the bottom and the frame number in large digits, drawn as 24-bit B,
+// G, R pixels with rows top-down and no padding.
 
 #include <cstdint>
 #include <span>

@@ -49,10 +49,10 @@ TEST(CameraVideoWindow, ShowsTheLivePictureAboveTheTextStrip) {
   EXPECT_GT(window.shown_sequence(), first);
 
   const QImage shot = window.grab().toImage();
-  // The eight colour bars along the top row.
+  // The eight colour bars, a quarter of the way down (below the grey ramp, above the counter).
   std::set<QRgb> colours;
   for (int x = 0; x < shot.width(); x += 10)
-    colours.insert(shot.pixel(x, 2));
+    colours.insert(shot.pixel(x, shot.height() / 4));
   EXPECT_GE(colours.size(), 6u);
 
   owner.resize(200, 218);
