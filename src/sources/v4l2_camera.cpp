@@ -320,8 +320,8 @@ void AppendV4l2Cameras(CameraEntries& entries, const std::filesystem::path& devi
     v4l2_capability caps{};
     if (Ioctl(kernel, fd.get(), VIDIOC_QUERYCAP, &caps) != 0 || !CanCapture(caps))
       continue;
-    entries.push_back(CameraEntry{CardName(caps), [path, &kernel](int& error) {
-                                    return OpenV4l2Camera(path, error, kernel);
+    entries.push_back(CameraEntry{CardName(caps), [device = path, &kernel](int& error) {
+                                    return OpenV4l2Camera(device, error, kernel);
                                   }});
   }
 }
