@@ -1,1 +1,4 @@
-# Benchmarks of the camera work.
+# Benchmarks of the camera work: taking one 1920 x 1080 frame, as a ratio to a memcpy of its bytes.
+add_executable(camera_bench camera_bench.cpp)
+target_link_libraries(camera_bench PRIVATE lumora_camera benchmark::benchmark)
+lumora_warnings(camera_bench)
