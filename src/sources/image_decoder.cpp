@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <bit>
@@ -18,28 +19,35 @@ static_assert(std::endian::native == std::endian::little,
               "32-bit Qt pixels are read as blue, green, red, alpha bytes");
 
 // Number of colour components of a JPEG file's frame (1 grey, 3 colour, 4 CMYK); 0 unknown.
-int JpegComponents(std::span<const std::uint8_t> file) {
-  if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8)
-    return 0;
-  std::size_t at = 2;
-  while (at + 4 <= file.size()) {
-    if (file[at] != 0xFF)
-      return 0;
-    const std::uint8_t marker = file[at + 1];
+// Walks the segment headers only; leaves the device at its start.
+int JpegComponents(QIODevice& device) {
+  int components = 0;
+  qint64 at = 2;
+  for (;;) {
+    if (!device.seek(at))
+      break;
+    unsigned char head[10] = {};
+    const qint64 got = device.read(reinterpret_cast<char*>(head), sizeof(head));
+    if (got < 4 || head[0] != 0xFF)
+      break;
+    const std::uint8_t marker = head[1];
     if (marker == 0xFF) {  // fill byte
       ++at;
       continue;
     }
-    const std::size_t length = static_cast<std::size_t>(file[at + 2] << 8 | file[at + 3]);
     const bool start_of_frame =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (start_of_frame)
-      return at + 9 < file.size() ? file[at + 9] : 0;
+    if (start_of_frame) {
+      components = got == sizeof(head) ? head[9] : 0;
+      break;
+    }
+    const int length = head[2] << 8 | head[3];
     if (marker == 0xDA || length < 2)
-      return 0;
+      break;
     at += 2 + length;
   }
-  return 0;
+  device.seek(0);
+  return components;
 }
 
 void CopyPalette(const QImage& image, FrameBitmap& frame) {
@@ -60,23 +68,45 @@ void CopyRows(const QImage& image, FrameBitmap& frame) {
     std::memcpy(frame.RowFromTop(y).data(), image.constScanLine(y), bytes);
 }
 
-// 32-bit blue, green, red, x pixels into 24-bit rows.
-void CopyRowsTo24(const QImage& image, FrameBitmap& frame) {
-  const std::size_t width = static_cast<std::size_t>(frame.width);
-  for (std::int32_t y = 0; y < frame.height; ++y) {
-    const std::uint8_t* src = image.constScanLine(y);
-    std::uint8_t* dst = frame.RowFromTop(y).data();
-    for (std::size_t x = 0; x < width; ++x) {
-      dst[0] = src[0];
-      dst[1] = src[1];
-      dst[2] = src[2];
-      src += 4;
-      dst += 3;
-    }
+// One row of 32-bit blue, green, red, x pixels as 24-bit pixels.
+void PackRow(const std::uint8_t* src, std::uint8_t* dst, std::size_t width) {
+  std::size_t x = 0;
+  for (; x + 4 <= width; x += 4) {  // four pixels: 16 bytes in, 12 out
+    std::uint32_t p[4];
+    std::memcpy(p, src + 4 * x, sizeof(p));
+    const std::uint32_t out[3] = {(p[0] & 0xFFFFFFu) | p[1] << 24,
+                                  (p[1] >> 8 & 0xFFFFu) | p[2] << 16,
+                                  (p[2] >> 16 & 0xFFu) | p[3] << 8};
+    std::memcpy(dst + 3 * x, out, sizeof(out));
+  }
+  for (; x < width; ++x) {
+    dst[3 * x] = src[4 * x];
+    dst[3 * x + 1] = src[4 * x + 1];
+    dst[3 * x + 2] = src[4 * x + 2];
   }
 }
 
-// A GIF frame drawn in 32 bits, back to the indices of its colour table.
+// 32-bit blue, green, red, x pixels into 24-bit rows.
+void CopyRowsTo24(const QImage& image, FrameBitmap& frame) {
+  const std::size_t width = static_cast<std::size_t>(frame.width);
+  for (std::int32_t y = 0; y < frame.height; ++y)
+    PackRow(image.constScanLine(y), frame.RowFromTop(y).data(), width);
+}
+
+// Where the common 32-bit pictures are decoded before they are packed into their frame. Kept
+// per thread, so that a list shown picture after picture does not claim fresh memory for
+// every decode; pictures above 64 MiB are decoded into memory of their own.
+QImage& ScratchImage(QSize size) {
+  thread_local QImage scratch;
+  constexpr std::int64_t kMaxScratchBytes = std::int64_t{64} << 20;
+  if (scratch.size() != size || scratch.format() != QImage::Format_RGB32) {
+    scratch = QImage();
+    if (std::int64_t{4} * size.width() * size.height() <= kMaxScratchBytes)
+      scratch = QImage(size, QImage::Format_RGB32);
+  }
+  return scratch;
+}
+
 std::optional<FrameBitmap> IndexGifFrame(const QImage& drawn, const GifPalette& gif) {
   std::optional<FrameBitmap> frame = FrameBitmap::Create(drawn.width(), drawn.height(), 8);
   if (!frame)
@@ -111,7 +141,7 @@ std::optional<FrameBitmap> IndexGifFrame(const QImage& drawn, const GifPalette& 
   return frame;
 }
 
-std::optional<FrameBitmap> FromImage(const QImage& decoded, std::span<const std::uint8_t> file) {
+std::optional<FrameBitmap> FromImage(const QImage& decoded, bool cmyk) {
   QImage image = decoded;
   const std::int64_t width = image.width();
   const std::int64_t height = image.height();
@@ -157,8 +187,8 @@ std::optional<FrameBitmap> FromImage(const QImage& decoded, std::span<const std:
       image = image.convertToFormat(QImage::Format_RGB32);
       [[fallthrough]];
     case QImage::Format_RGB32:
-      if (JpegComponents(file) == 4)
-        break;  // CMYK: "any other format"
+      if (cmyk)
+        break;  // "any other format": 32 bits
       frame = FrameBitmap::Create(width, height, 24);
       if (!frame)
         return std::nullopt;
@@ -175,6 +205,50 @@ std::optional<FrameBitmap> FromImage(const QImage& decoded, std::span<const std:
   frame->has_alpha = alpha;
   CopyRows(image, *frame);
   return frame;
+}
+
+// The decoder route on a seekable device. The content decides the format; the extension is
+// only tried for formats without a signature (a hint first would misread, say, a bitmap file
+// named .dib as a headerless one).
+std::optional<FrameBitmap> DecodeDevice(QIODevice& device, std::string_view format_hint) {
+  const QByteArray head = device.peek(4);
+  if (head.startsWith("GIF8")) {
+    // The decoder draws GIF frames in 32 bits; the file's colour table gives the indices back.
+    const QByteArray bytes = device.readAll();
+    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                             static_cast<std::size_t>(bytes.size()));
+    const std::optional<GifPalette> palette = ReadGifFirstPalette(file);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!palette || !buffer.open(QIODevice::ReadOnly))
+      return std::nullopt;
+    QImageReader reader(&buffer, "gif");
+    const QImage image = reader.read();  // the first frame
+    if (image.isNull())
+      return std::nullopt;
+    return IndexGifFrame(image, *palette);
+  }
+  const bool cmyk = head.startsWith("\xFF\xD8") && JpegComponents(device) == 4;
+  for (const QByteArray& hint :
+       {QByteArray(), QByteArray(format_hint.data(), static_cast<qsizetype>(format_hint.size()))}) {
+    if (!device.seek(0))
+      return std::nullopt;
+    QImageReader reader(&device, hint);
+    reader.setDecideFormatFromContent(hint.isEmpty());  // not from a file's name either
+    reader.setAutoTransform(false);  // pictures keep the orientation their pixels have
+    const QSize size = reader.size();
+    if (reader.imageFormat() == QImage::Format_RGB32 && size.width() > 0 && size.height() > 0) {
+      // The common case (colour JPEG, opaque PNG).
+      QImage& scratch = ScratchImage(size);
+      if (reader.read(&scratch) && !scratch.isNull())
+        return FromImage(scratch, cmyk);
+      continue;
+    }
+    const QImage image = reader.read();  // the first frame of a multi-frame file
+    if (!image.isNull() && image.width() > 0 && image.height() > 0)
+      return FromImage(image, cmyk);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -195,45 +269,26 @@ DecodeRoute ChooseDecodeRoute(std::string_view path) {
 
 std::optional<FrameBitmap> DecodeWithImageDecoder(std::span<const std::uint8_t> file,
                                                   std::string_view format_hint) {
-  if (file.empty())
+  QBuffer buffer;
+  buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
+                                         static_cast<qsizetype>(file.size())));
+  if (!buffer.open(QIODevice::ReadOnly))
     return std::nullopt;
-  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
-                                                   static_cast<qsizetype>(file.size()));
-  // The content decides the format; the extension is only tried for formats without a
-  // signature (a hint first would misread, say, a bitmap file named .dib as a headerless one).
-  QImage image;
-  for (const QByteArray& hint :
-       {QByteArray(), QByteArray(format_hint.data(), static_cast<qsizetype>(format_hint.size()))}) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-      return std::nullopt;
-    QImageReader reader(&buffer, hint);
-    reader.setAutoTransform(false);  // pictures keep the orientation their pixels have
-    image = reader.read();           // the first frame of a multi-frame file
-    if (!image.isNull())
-      break;
-  }
-  if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-    return std::nullopt;
-  const bool gif = file.size() >= 6 && std::memcmp(file.data(), "GIF8", 4) == 0;
-  if (gif) {
-    const std::optional<GifPalette> palette = ReadGifFirstPalette(file);
-    if (!palette)
-      return std::nullopt;
-    return IndexGifFrame(image, *palette);
-  }
-  return FromImage(image, file);
+  return DecodeDevice(buffer, format_hint);
 }
 
 std::optional<FrameBitmap> DecodeImageFile(const std::filesystem::path& path) {
-  const std::optional<std::vector<std::uint8_t>> file = ReadWholeFile(path);
-  if (!file)
-    return std::nullopt;
   const std::string& text = path.native();
-  if (ChooseDecodeRoute(text) == DecodeRoute::kBitmap)
+  if (ChooseDecodeRoute(text) == DecodeRoute::kBitmap) {
+    const std::optional<std::vector<std::uint8_t>> file = ReadWholeFile(path);
+    if (!file)
+      return std::nullopt;
     return ReadBitmapFile(*file);
-  return DecodeWithImageDecoder(*file, RouteExtension(text));
+  }
+  QFile file(QString::fromStdString(text));
+  if (!file.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  return DecodeDevice(file, RouteExtension(text));
 }
 
 }  // namespace lumora
