@@ -9,6 +9,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "sources/bitmap_file_reader.h"
 #include "sources/gif_palette.h"
 
@@ -69,21 +73,50 @@ void CopyRows(const QImage& image, FrameBitmap& frame) {
 }
 
 // One row of 32-bit blue, green, red, x pixels as 24-bit pixels.
-void PackRow(const std::uint8_t* src, std::uint8_t* dst, std::size_t width) {
-  std::size_t x = 0;
-  for (; x + 4 <= width; x += 4) {  // four pixels: 16 bytes in, 12 out
-    std::uint32_t p[4];
-    std::memcpy(p, src + 4 * x, sizeof(p));
-    const std::uint32_t out[3] = {(p[0] & 0xFFFFFFu) | p[1] << 24,
-                                  (p[1] >> 8 & 0xFFFFu) | p[2] << 16,
-                                  (p[2] >> 16 & 0xFFu) | p[3] << 8};
-    std::memcpy(dst + 3 * x, out, sizeof(out));
-  }
-  for (; x < width; ++x) {
+void PackRowPlain(const std::uint8_t* src, std::uint8_t* dst, std::size_t width) {
+  for (std::size_t x = 0; x < width; ++x) {
     dst[3 * x] = src[4 * x];
     dst[3 * x + 1] = src[4 * x + 1];
     dst[3 * x + 2] = src[4 * x + 2];
   }
+}
+
+#if defined(__x86_64__)
+// The same, sixteen pixels per step with byte shuffles, on processors that have them.
+__attribute__((target("ssse3"))) void PackRowShuffle(const std::uint8_t* src, std::uint8_t* dst,
+                                                     std::size_t width) {
+  const __m128i drop_fourth = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  std::size_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const std::uint8_t* s = src + 4 * x;
+    const __m128i a =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), drop_fourth);
+    const __m128i b =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), drop_fourth);
+    const __m128i c =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)), drop_fourth);
+    const __m128i d =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48)), drop_fourth);
+    // 12 + 4 | 8 + 8 | 4 + 12 bytes
+    const __m128i out0 = _mm_or_si128(a, _mm_slli_si128(b, 12));
+    const __m128i out1 = _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8));
+    const __m128i out2 = _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4));
+    std::uint8_t* o = dst + 3 * x;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), out0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), out1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), out2);
+  }
+  PackRowPlain(src + 4 * x, dst + 3 * x, width - x);
+}
+#endif
+
+void PackRow(const std::uint8_t* src, std::uint8_t* dst, std::size_t width) {
+#if defined(__x86_64__)
+  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  if (shuffle)
+    return PackRowShuffle(src, dst, width);
+#endif
+  PackRowPlain(src, dst, width);
 }
 
 // 32-bit blue, green, red, x pixels into 24-bit rows.

@@ -177,6 +177,29 @@ TEST_F(DecoderTest, PixelsLandBottomUpInWindowsOrder) {
   EXPECT_EQ(grey->palette[77], (RgbQuad{77, 77, 77, 0}));
 }
 
+TEST_F(DecoderTest, EveryPixelOfAWidePictureArrives) {
+  // Wide enough for the sixteen-pixel steps of the 24-bit packing, with a remainder.
+  QImage image(53, 4, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb(x * 4, y * 50 + x, 255 - x * 3));
+  const auto frame = DecodeImageFile(Save(image, "wide.png", "png"));
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->bits_per_pixel, 24);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto row = frame->RowFromTop(y);
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      const std::size_t at = static_cast<std::size_t>(x) * 3;
+      ASSERT_EQ(row[at], qBlue(c)) << x << "," << y;
+      ASSERT_EQ(row[at + 1], qGreen(c)) << x << "," << y;
+      ASSERT_EQ(row[at + 2], qRed(c)) << x << "," << y;
+    }
+    for (std::size_t at = 53 * 3; at < row.size(); ++at)
+      EXPECT_EQ(row[at], 0);
+  }
+}
+
 TEST_F(DecoderTest, GifIsIndexedWithItsPalette) {
   const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
   // 3 x 2, top row first.
