@@ -1,5 +1,6 @@
 #include "sources/gif_palette.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lumora {
@@ -66,6 +67,11 @@ std::optional<GifPalette> ReadGifFirstPalette(std::span<const std::uint8_t> file
       }
       if (result.colors.empty())
         return std::nullopt;
+      // An index outside the table names no colour; pixels must stay within the palette.
+      if (result.transparent_index >= static_cast<int>(result.colors.size()))
+        result.transparent_index = -1;
+      result.background_index =
+          std::min(result.background_index, static_cast<int>(result.colors.size()) - 1);
       return result;
     } else {
       return std::nullopt;

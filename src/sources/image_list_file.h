@@ -56,8 +56,13 @@ struct EditedImageList {
   std::vector<std::string> entries;
 };
 
-// A count above this is taken for a damaged list rather than allocated.
+// A count above this is taken for a damaged list rather than allocated. Fuzzing builds use a
+// smaller bound so that the fuzzer spends its time on parsing, not on empty entries.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr std::int64_t kMaxImageListEntries = 10'000;
+#else
 inline constexpr std::int64_t kMaxImageListEntries = 1'000'000;
+#endif
 
 // The leading decimal integer of `text`: leading blanks and one sign allowed, parsing stops at
 // the first non-digit, no digits give 0; values beyond 32 bits saturate.

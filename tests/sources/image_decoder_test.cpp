@@ -224,6 +224,14 @@ TEST_F(DecoderTest, TransparentGifKeepsItsIndices) {
   EXPECT_EQ(frame->pixels, (std::vector<std::uint8_t>{3, 1, 0, 0}));
 }
 
+TEST_F(DecoderTest, GifTransparentIndexOutsideItsTableIsIgnored) {
+  const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+  WriteFile(dir_ / "t.gif", BuildGif(2, 1, palette, {{2, 1}}, 200));
+  const auto frame = DecodeImageFile(dir_ / "t.gif");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->pixels, (std::vector<std::uint8_t>{2, 1, 0, 0}));
+}
+
 TEST_F(DecoderTest, AnimatedGifGivesItsFirstFrame) {
   const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
   WriteFile(dir_ / "anim.gif", BuildGif(2, 2, palette, {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}));
