@@ -28,7 +28,7 @@ int JpegComponents(QIODevice& device) {
   int components = 0;
   qint64 at = 2;
   for (;;) {
-    if (!device.seek(at))
+    if (at + 4 > device.size() || !device.seek(at))
       break;
     unsigned char head[10] = {};
     const qint64 got = device.read(reinterpret_cast<char*>(head), sizeof(head));
