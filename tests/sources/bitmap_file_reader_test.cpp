@@ -9,7 +9,7 @@
 namespace lumora {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::BuildBmp;
 
 std::vector<std::uint8_t> Palette(std::initializer_list<std::uint8_t> bgr, int entry_size = 4) {
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> Row(const FrameBitmap& frame, int y_from_bottom) {
 }
 
 TEST(ReadBitmapFileTest, OneBitFileStaysOneBitWithItsTwoColours) {
-  BmpSpec s;
+  BmpLayout s;
   s.width = 5;
   s.height = 2;
   s.bits = 1;
@@ -55,7 +55,7 @@ TEST(ReadBitmapFileTest, UncompressedDepthsAreCopiedWithTheirStride) {
   for (const Case& c : {Case{4, 3, 4, 16}, Case{8, 5, 8, 256}, Case{16, 3, 8, 0}, Case{24, 2, 8, 0},
                         Case{24, 5, 16, 0}, Case{32, 3, 12, 0}}) {
     SCOPED_TRACE(c.bits);
-    BmpSpec s;
+    BmpLayout s;
     s.width = c.width;
     s.height = 3;
     s.bits = c.bits;
@@ -75,7 +75,7 @@ TEST(ReadBitmapFileTest, UncompressedDepthsAreCopiedWithTheirStride) {
 }
 
 TEST(ReadBitmapFileTest, EightBitGreyKeepsItsOwnShortColourTable) {
-  BmpSpec s;
+  BmpLayout s;
   s.width = 2;
   s.height = 1;
   s.bits = 8;
@@ -90,7 +90,7 @@ TEST(ReadBitmapFileTest, EightBitGreyKeepsItsOwnShortColourTable) {
 }
 
 TEST(ReadBitmapFileTest, TopDownFileIsTurnedBottomUp) {
-  BmpSpec s;
+  BmpLayout s;
   s.width = 1;
   s.height = -3;
   s.bits = 24;
@@ -104,7 +104,7 @@ TEST(ReadBitmapFileTest, TopDownFileIsTurnedBottomUp) {
 }
 
 TEST(ReadBitmapFileTest, CoreHeaderWithThreeByteColourTable) {
-  BmpSpec s;
+  BmpLayout s;
   s.header_size = 12;
   s.width = 2;
   s.height = 2;
@@ -124,7 +124,7 @@ TEST(ReadBitmapFileTest, CoreHeaderWithThreeByteColourTable) {
 }
 
 TEST(ReadBitmapFileTest, Rle8RunsAbsoluteRunsDeltaAndLineEnds) {
-  BmpSpec s;
+  BmpLayout s;
   s.width = 5;
   s.height = 3;
   s.bits = 8;
@@ -147,7 +147,7 @@ TEST(ReadBitmapFileTest, Rle8RunsAbsoluteRunsDeltaAndLineEnds) {
 }
 
 TEST(ReadBitmapFileTest, Rle4PacksNibbles) {
-  BmpSpec s;
+  BmpLayout s;
   s.width = 6;
   s.height = 2;
   s.bits = 4;
@@ -244,7 +244,7 @@ TEST(ReadBitmapFileTest, BitFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec s;
+    BmpLayout s;
     s.header_size = c.header_size;
     s.width = 1;
     s.height = 1;
@@ -261,7 +261,7 @@ TEST(ReadBitmapFileTest, BitFields) {
 }
 
 TEST(ReadBitmapFileTest, WrittenFrameReadsBackTheSame) {
-  BmpSpec s;
+  BmpLayout s;
   s.width = 3;
   s.height = 2;
   s.bits = 8;
@@ -279,7 +279,7 @@ TEST(ReadBitmapFileTest, WrittenFrameReadsBackTheSame) {
 
 TEST(ReadBitmapFileTest, MalformedFilesFailCleanly) {
   auto valid = [] {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 2;
     s.bits = 8;
@@ -404,7 +404,7 @@ TEST(ReadBitmapFileTest, MalformedFilesFailCleanly) {
     cases.push_back({"masks cut short", f});
   }
   {
-    BmpSpec s;
+    BmpLayout s;
     s.header_size = 12;
     s.width = 1;
     s.height = 1;

@@ -37,7 +37,7 @@ class DecoderTest : public ::testing::Test {
   }
 
   std::filesystem::path SmallBmp(const char* name) {
-    testing::BmpSpec s;
+    testing::BmpLayout s;
     s.width = 2;
     s.height = 1;
     s.bits = 24;

@@ -24,7 +24,7 @@ struct Bytes {
   }
 };
 
-struct BmpSpec {
+struct BmpLayout {
   std::uint32_t header_size = 40;  // 12 (core), 40, 56, 108, 124
   std::int32_t width = 0;
   std::int32_t height = 0;  // negative: top-down
@@ -36,7 +36,7 @@ struct BmpSpec {
   std::vector<std::uint8_t> pixels;   // raw pixel data as stored in the file
 };
 
-inline std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
+inline std::vector<std::uint8_t> BuildBmp(const BmpLayout& s) {
   Bytes info;
   if (s.header_size == 12) {
     info.U32(12).U16(static_cast<std::uint32_t>(s.width)).U16(static_cast<std::uint32_t>(s.height));
