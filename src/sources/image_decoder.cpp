@@ -72,6 +72,19 @@ void CopyRows(const QImage& image, FrameBitmap& frame) {
     std::memcpy(frame.RowFromTop(y).data(), image.constScanLine(y), bytes);
 }
 
+// 8-bit indices below 16 into 4-bit rows, first pixel in the high half of each byte.
+void CopyRowsTo4(const QImage& image, FrameBitmap& frame) {
+  const std::size_t width = static_cast<std::size_t>(frame.width);
+  for (std::int32_t y = 0; y < frame.height; ++y) {
+    const std::uint8_t* src = image.constScanLine(y);
+    std::uint8_t* dst = frame.RowFromTop(y).data();
+    for (std::size_t x = 0; x < width; ++x) {
+      const auto index = static_cast<std::uint8_t>(src[x] & 0x0F);
+      dst[x / 2] = static_cast<std::uint8_t>(x % 2 == 0 ? index << 4 : dst[x / 2] | index);
+    }
+  }
+}
+
 // One row of 32-bit blue, green, red, x pixels as 24-bit pixels.
 void PackRowPlain(const std::uint8_t* src, std::uint8_t* dst, std::size_t width) {
   for (std::size_t x = 0; x < width; ++x) {
@@ -174,7 +187,13 @@ std::optional<FrameBitmap> IndexGifFrame(const QImage& drawn, const GifPalette& 
   return frame;
 }
 
-std::optional<FrameBitmap> FromImage(const QImage& decoded, bool cmyk) {
+// What the file says about itself that the decoded picture no longer shows.
+struct SourceFacts {
+  bool cmyk = false;              // a JPEG with four components
+  bool four_bit_palette = false;  // a PNG with a 4-bit colour table (the decoder expands it)
+};
+
+std::optional<FrameBitmap> FromImage(const QImage& decoded, const SourceFacts& source) {
   QImage image = decoded;
   const std::int64_t width = image.width();
   const std::int64_t height = image.height();
@@ -188,11 +207,19 @@ std::optional<FrameBitmap> FromImage(const QImage& decoded, bool cmyk) {
       const qsizetype colors = image.colorTable().size();
       if (colors < 1 || colors > 256)
         return std::nullopt;
-      frame = FrameBitmap::Create(width, height, image.format() == QImage::Format_Mono ? 1 : 8);
+      const bool four_bits =
+          image.format() == QImage::Format_Indexed8 && source.four_bit_palette && colors <= 16;
+      frame = FrameBitmap::Create(width, height,
+                                  image.format() == QImage::Format_Mono ? 1
+                                  : four_bits                           ? 4
+                                                                        : 8);
       if (!frame)
         return std::nullopt;
       CopyPalette(image, *frame);
-      CopyRows(image, *frame);
+      if (four_bits)
+        CopyRowsTo4(image, *frame);
+      else
+        CopyRows(image, *frame);
       return frame;
     }
     case QImage::Format_Grayscale8:
@@ -220,7 +247,7 @@ std::optional<FrameBitmap> FromImage(const QImage& decoded, bool cmyk) {
       image = image.convertToFormat(QImage::Format_RGB32);
       [[fallthrough]];
     case QImage::Format_RGB32:
-      if (cmyk)
+      if (source.cmyk)
         break;  // "any other format": 32 bits
       frame = FrameBitmap::Create(width, height, 24);
       if (!frame)
@@ -244,7 +271,7 @@ std::optional<FrameBitmap> FromImage(const QImage& decoded, bool cmyk) {
 // only tried for formats without a signature (a hint first would misread, say, a bitmap file
 // named .dib as a headerless one).
 std::optional<FrameBitmap> DecodeDevice(QIODevice& device, std::string_view format_hint) {
-  const QByteArray head = device.peek(4);
+  const QByteArray head = device.peek(26);
   if (head.startsWith("GIF8")) {
     // The decoder draws GIF frames in 32 bits; the file's colour table gives the indices back.
     const QByteArray bytes = device.readAll();
@@ -261,7 +288,11 @@ std::optional<FrameBitmap> DecodeDevice(QIODevice& device, std::string_view form
       return std::nullopt;
     return IndexGifFrame(image, *palette);
   }
-  const bool cmyk = head.startsWith("\xFF\xD8") && JpegComponents(device) == 4;
+  SourceFacts source;
+  source.cmyk = head.startsWith("\xFF\xD8") && JpegComponents(device) == 4;
+  // PNG signature, then the header chunk: bit depth at byte 24, colour type (3: palette) at 25.
+  source.four_bit_palette = head.size() >= 26 && head.startsWith("\x89PNG\r\n\x1A\n") &&
+                            head.mid(12, 4) == "IHDR" && head[24] == 4 && head[25] == 3;
   for (const QByteArray& hint :
        {QByteArray(), QByteArray(format_hint.data(), static_cast<qsizetype>(format_hint.size()))}) {
     if (!device.seek(0))
@@ -274,12 +305,12 @@ std::optional<FrameBitmap> DecodeDevice(QIODevice& device, std::string_view form
       // The common case (colour JPEG, opaque PNG).
       QImage& scratch = ScratchImage(size);
       if (reader.read(&scratch) && !scratch.isNull())
-        return FromImage(scratch, cmyk);
+        return FromImage(scratch, source);
       continue;
     }
     const QImage image = reader.read();  // the first frame of a multi-frame file
     if (!image.isNull() && image.width() > 0 && image.height() > 0)
-      return FromImage(image, cmyk);
+      return FromImage(image, source);
   }
   return std::nullopt;
 }

@@ -5,7 +5,8 @@
 // (Qt's image reader: JPEG, PNG, GIF, TIFF, WebP and whatever plug-ins are installed).
 //
 // Decoder route, pixel formats of the frame:
-//   indexed 1 or 8 bits (incl. GIF, first frame) -> same depth, the file's palette
+//   indexed 1, 4 or 8 bits (incl. GIF, first frame) -> same depth, the file's palette
+//     (PNG tables of 2 bits come out at 8 bits: the decoder expands them)
 //   grey 8 bits                                  -> 8 bits, grey palette of 256 entries
 //   16-bit RGB                                   -> 16 bits (5-5-5)
 //   8-bit-per-channel RGB without alpha          -> 24 bits

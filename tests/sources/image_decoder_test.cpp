@@ -200,6 +200,63 @@ TEST_F(DecoderTest, EveryPixelOfAWidePictureArrives) {
   }
 }
 
+// A PNG with a 4-bit colour table (Qt's writer only writes 8-bit ones).
+std::vector<std::uint8_t> BuildPng4(int width, int height, const std::vector<std::uint8_t>& rgb,
+                                    const std::vector<std::uint8_t>& indices) {
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto put32 = [](std::vector<std::uint8_t>& v, std::uint32_t x) {
+    for (int k = 3; k >= 0; --k)
+      v.push_back(static_cast<std::uint8_t>(x >> (8 * k)));
+  };
+  auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+    put32(out, static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t b : body) {
+      crc ^= b;
+      for (int k = 0; k < 8; ++k)
+        crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    out.insert(out.end(), body.begin(), body.end());
+    put32(out, crc ^ 0xFFFFFFFFu);
+  };
+  std::vector<std::uint8_t> header;
+  put32(header, static_cast<std::uint32_t>(width));
+  put32(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {4, 3, 0, 0, 0});
+  chunk("IHDR", header);
+  chunk("PLTE", rgb);
+  QByteArray raw;
+  for (int y = 0; y < height; ++y) {
+    raw.append('\0');  // no filter
+    for (int x = 0; x < width; x += 2) {
+      const int hi = indices[static_cast<std::size_t>(y * width + x)];
+      const int lo = x + 1 < width ? indices[static_cast<std::size_t>(y * width + x + 1)] : 0;
+      raw.append(static_cast<char>(hi << 4 | lo));
+    }
+  }
+  const QByteArray zlib = qCompress(raw).mid(4);  // drop Qt's length prefix
+  chunk("IDAT", std::vector<std::uint8_t>(zlib.begin(), zlib.end()));
+  chunk("IEND", {});
+  return out;
+}
+
+TEST_F(DecoderTest, FourBitPalettePngStaysFourBits) {
+  std::vector<std::uint8_t> rgb;
+  for (int k = 0; k < 16; ++k)
+    rgb.insert(rgb.end(), {static_cast<std::uint8_t>(k * 16), 7, 200});
+  // 3 x 2, top row first.
+  WriteFile(dir_ / "p4.png", BuildPng4(3, 2, rgb, {1, 2, 15, 0, 9, 4}));
+  const auto frame = DecodeImageFile(dir_ / "p4.png");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->bits_per_pixel, 4);
+  EXPECT_EQ(frame->stride, 4);
+  ASSERT_EQ(frame->palette.size(), 16u);
+  EXPECT_EQ(frame->palette[15], (RgbQuad{200, 7, 240, 0}));
+  EXPECT_EQ(frame->pixels, (std::vector<std::uint8_t>{0x09, 0x40, 0, 0, 0x12, 0xF0, 0, 0}));
+}
+
 TEST_F(DecoderTest, GifIsIndexedWithItsPalette) {
   const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
   // 3 x 2, top row first.
