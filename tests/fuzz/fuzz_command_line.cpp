@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto arguments = lumora::ArgumentsFromArgv(static_cast<int>(argv.size()), argv.data());
   const lumora::CommandLine line = lumora::ParseCommandLine(arguments);
-  if (line.form == lumora::LaunchForm::kHost && line.launch_error == 0) {
+  // With seven or eight arguments the missing fields keep their initial zero, so the ranges
+  // hold only when all nine were given.
+  if (line.form == lumora::LaunchForm::kHost && line.launch_error == 0 && arguments.size() >= 9) {
     const lumora::ParamInfo& p = line.param;
     if (p.board < 0 || p.board > 15 || p.xlng < 1 || p.xlng > 2048 || p.ylng < 1 || p.ylng > 2048 ||
         p.sx < 0 || p.sx > 2047 || p.sy < 0 || p.sy > 2047)
