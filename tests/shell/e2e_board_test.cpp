@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "app/param_info.h"
@@ -128,6 +130,19 @@ TEST_F(BoardEndToEndTest, PlainFormWithOneBoardTakesIt) {
   EXPECT_TRUE(LockHeldElsewhere("LumoraMutex3"));
   EXPECT_FALSE(LockHeldElsewhere("LumoraMutex0"));
   EXPECT_TRUE(tool->StderrLines("[").empty()) << tool->Stderr();
+
+  // Stopped by its session, the tool closes normally and keeps its settings under board 3.
+  tool->Kill(SIGTERM);
+  EXPECT_EQ(tool->Wait(), 0) << tool->Stderr();
+  std::ifstream file(dir_ / "machine.ini");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string settings = text.str();
+  EXPECT_NE(settings.find("TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B003\\WakeupMode=0"),
+            std::string::npos)
+      << settings;
+  EXPECT_EQ(settings.find("B000"), std::string::npos) << settings;
+  EXPECT_FALSE(LockHeldElsewhere("LumoraMutex3"));
 }
 
 TEST_F(BoardEndToEndTest, SeveralBoardsAskWithTheFirstProposed) {

@@ -14,6 +14,7 @@
 #include "app/shell/qm_startup_board.h"
 #include "app/shell/qt_message_port.h"
 #include "app/shell/qt_startup_ports.h"
+#include "app/shell/termination_signals.h"
 
 int main(int argc, char** argv) {
   std::vector<std::u16string> arguments = lumora::ArgumentsFromArgv(argc, argv);
@@ -45,10 +46,15 @@ int main(int argc, char** argv) {
 
   lumora::CLumoraApp app({*board, objects, *messages, *chooser, frame, system, store});
   int exit_code = 0;
-  if (app.InitInstance(arguments))
-    exit_code = QApplication::exec();
-  else
+  // From here on a termination request is an orderly close, even during start-up.
+  lumora::TerminationSignals termination;
+  if (app.InitInstance(arguments)) {
+    if (!termination.requested())
+      exit_code = QApplication::exec();
+    frame.Destroy();
+  } else {
     exit_code = app.handed_over() ? 0 : 1;
+  }
   app.ExitInstance();
   return exit_code;
 }

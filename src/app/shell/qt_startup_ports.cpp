@@ -107,4 +107,12 @@ void PlaceholderFrame::SetTitle(const std::string& title) {
     endpoint_ = std::make_unique<ControlEndpoint>(std::move(server), *channel_);
 }
 
+void PlaceholderFrame::Destroy() {
+  if (app_ == nullptr || !window_)
+    return;
+  endpoint_.reset();
+  window_.reset();
+  SaveSettings(app_->store(), app_->keys(), app_->settings(), app_->param());
+}
+
 }  // namespace lumora

@@ -54,6 +54,9 @@ class PlaceholderFrame final : public MainFramePort {
   void Show(ShowState state) override;
   void PaintNow() override;
   void SetTitle(const std::string& title) override;
+  // Closes the window and saves the settings, as destroying the main frame does. Call once the
+  // event loop has ended, while the application object still exists.
+  void Destroy();
 
   QMainWindow* window() const { return window_.get(); }
 

@@ -1,0 +1,31 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP end the event loop the normal way, so a tool stopped by its session,
+// a service manager or Ctrl-C still closes its window and saves its settings.
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <memory>
+
+namespace lumora {
+
+class TerminationSignals final : public QObject {
+ public:
+  // Installs the handlers; call once, on the main thread, after the application object exists.
+  TerminationSignals();
+  ~TerminationSignals() override;
+
+  // True once a request arrived, also one that came before the event loop ran (quitting a loop
+  // that has not started does nothing, so the caller checks this before starting it).
+  bool requested() const { return requested_; }
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+ private:
+  void OnSignal();
+
+  std::unique_ptr<QSocketNotifier> notifier_;
+  bool requested_ = false;
+};
+
+}  // namespace lumora
