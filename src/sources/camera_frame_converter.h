@@ -11,7 +11,7 @@
 
 #include "sources/bitmap_info_header.h"
 #include "sources/camera_device.h"
-#include "sources/camera_fit.h"
+#include "sources/video_subtype_table.h"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -58,7 +58,7 @@ class CameraFrameConverter {
   CameraFrameConverter& operator=(const CameraFrameConverter&) = delete;
 
   // 0 with `converter` set, or -1 when this input cannot be turned into that output.
-  static int Create(const CameraFormat& input, const camera_fit::GrabberFormat& output,
+  static int Create(const CameraFormat& input, const VideoSubtype& output,
                     std::unique_ptr<CameraFrameConverter>& converter);
 
   const BitmapInfoHeader& output_header() const { return header_; }

@@ -126,9 +126,8 @@ int DSFunctionCam::Connect(std::int32_t device, std::int32_t width, std::int32_t
   CameraFormat current;
   const int read = device_->CurrentFormat(current);
   std::unique_ptr<CameraFrameConverter> converter;
-  if (read != 0 ||
-      CameraFrameConverter::Create(current, camera_fit::VideoSubtype(settings_.video_sub_type),
-                                   converter) != 0) {
+  if (read != 0 || CameraFrameConverter::Create(
+                       current, GrabberVideoSubtype(settings_.video_sub_type), converter) != 0) {
     ReportCameraFailure(messages_, MessageIcon::kError, read, kStringInterfaceError);
     device_.reset();
     return -1;
@@ -167,9 +166,9 @@ int DSFunctionCam::Run() {
   return 0;
 }
 
-camera_fit::VideoRect DSFunctionCam::FitRect(std::int32_t width, std::int32_t height) {
-  const camera_fit::FitResult fit =
-      camera_fit::FitVideo(width, height, video_width_, video_height_, stretch_, fit_mode_);
+VideoRect DSFunctionCam::FitRect(std::int32_t width, std::int32_t height) {
+  const FitResult fit = FitVideo(video_width_, video_height_, width, height,
+                                 stretch_ ? Stretch::kFillArea : Stretch::kKeepAspect, fit_mode_);
   fit_mode_ = fit.mode;
   video_rect_ = fit.rect;
   return video_rect_;
@@ -178,7 +177,7 @@ camera_fit::VideoRect DSFunctionCam::FitRect(std::int32_t width, std::int32_t he
 int DSFunctionCam::AttachVideoWindow(CameraVideoSurface& surface) {
   if (!connected_)
     return -1;
-  const camera_fit::VideoRect rect =
+  const VideoRect rect =
       FitRect(surface.OwnerClientWidth(), surface.OwnerClientHeight() - kTextStripHeight);
   if (!surface.ShowAt(rect))
     return -1;
@@ -192,7 +191,7 @@ void DSFunctionCam::DetachVideoWindow(const CameraVideoSurface& surface) {
 }
 
 void DSFunctionCam::ResizeVideo(std::int32_t client_width, std::int32_t client_height) {
-  const camera_fit::VideoRect rect = FitRect(client_width, client_height - kTextStripHeight);
+  const VideoRect rect = FitRect(client_width, client_height - kTextStripHeight);
   if (video_window_ != nullptr)
     video_window_->MoveTo(rect);
 }

@@ -66,19 +66,19 @@ class FakeSurface final : public CameraVideoSurface {
  public:
   std::int32_t OwnerClientWidth() const override { return owner_width; }
   std::int32_t OwnerClientHeight() const override { return owner_height; }
-  bool ShowAt(const camera_fit::VideoRect& rect) override {
+  bool ShowAt(const VideoRect& rect) override {
     shown = rect;
     return accept;
   }
-  bool MoveTo(const camera_fit::VideoRect& rect) override {
+  bool MoveTo(const VideoRect& rect) override {
     moved = rect;
     return true;
   }
   std::int32_t owner_width = 1000;
   std::int32_t owner_height = 518;
   bool accept = true;
-  camera_fit::VideoRect shown;
-  camera_fit::VideoRect moved;
+  VideoRect shown;
+  VideoRect moved;
 };
 
 std::vector<std::uint8_t> Bytes(const CameraSample& sample) {
@@ -390,15 +390,15 @@ TEST_F(CameraSourceTest, TheVideoWindowIsFittedAboveTheTextStrip) {
   EXPECT_EQ(camera.AttachVideoWindow(surface), -1);  // nothing connected yet
   Start(camera, 320, 240);
   ASSERT_EQ(camera.AttachVideoWindow(surface), 0);
-  EXPECT_EQ(surface.shown, (camera_fit::VideoRect{340, 130, 660, 370}));
-  EXPECT_EQ(camera.fit_mode(), camera_fit::FitMode::kNative);
+  EXPECT_EQ(surface.shown, (VideoRect{340, 130, 660, 370}));
+  EXPECT_EQ(camera.fit_mode(), FitMode::kNativeCentred);
 
   camera.ResizeVideo(320, 118);
-  EXPECT_EQ(surface.moved, (camera_fit::VideoRect{93, 0, 226, 100}));
-  EXPECT_EQ(camera.fit_mode(), camera_fit::FitMode::kHeightLimited);
+  EXPECT_EQ(surface.moved, (VideoRect{93, 0, 226, 100}));
+  EXPECT_EQ(camera.fit_mode(), FitMode::kHeightLimited);
   camera.set_stretch(true);
   camera.ResizeVideo(500, 418);
-  EXPECT_EQ(surface.moved, (camera_fit::VideoRect{0, 0, 500, 400}));
+  EXPECT_EQ(surface.moved, (VideoRect{0, 0, 500, 400}));
 
   surface.accept = false;
   EXPECT_EQ(camera.AttachVideoWindow(surface), -1);
