@@ -222,7 +222,7 @@ int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
   return 0;
 }
 
-int DSFunctionCam::WriteFrameToBoard(CameraBoardWriter& board, std::int32_t image_id) {
+int DSFunctionCam::WriteFrameToBoard(BoardImageWriter& board, std::int32_t image_id) {
   if (!connected_)
     return 0;
   std::vector<std::uint8_t> sample;
@@ -231,7 +231,7 @@ int DSFunctionCam::WriteFrameToBoard(CameraBoardWriter& board, std::int32_t imag
   if (settings_.compress_range && video_info_.bit_count == 16)
     ExpandCompressedRange(sample);
   const BitmapInfoHeader::Bytes header = video_info_.ToBytes();
-  return board.WriteBMPImg(image_id, nullptr, sample.data(), header.data(), 0);
+  return board.WriteBMPImg(image_id, nullptr, sample.data(), header.data());
 }
 
 int DSFunctionCam::SaveFrame(const std::filesystem::path& path) {

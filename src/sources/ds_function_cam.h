@@ -16,7 +16,7 @@
 
 #include "app/message_port.h"
 #include "sources/bitmap_info_header.h"
-#include "sources/camera_board_writer.h"
+#include "sources/board_image_writer.h"
 #include "sources/camera_device.h"
 #include "sources/camera_format_table.h"
 #include "sources/camera_grabber.h"
@@ -82,7 +82,7 @@ class DSFunctionCam {
 
   // Writes the newest frame into board image `image_id` (no rectangle). 0 when not connected;
   // otherwise the board write's result, or -1 when no frame could be taken (reported).
-  int WriteFrameToBoard(CameraBoardWriter& board, std::int32_t image_id);
+  int WriteFrameToBoard(BoardImageWriter& board, std::int32_t image_id);
   // Saves the newest frame as a BMP capture file (grabber form). 0 saved or not connected; -1.
   int SaveFrame(const std::filesystem::path& path);
 

@@ -38,14 +38,13 @@ std::vector<VirtualCameraSpec> Standard(int count, int frames_per_second = 30) {
   return specs;
 }
 
-class FakeBoard final : public CameraBoardWriter {
+class FakeBoard final : public BoardImageWriter {
  public:
   std::int32_t WriteBMPImg(std::int32_t image_id, const std::int32_t* rect, const void* bits,
-                           const void* header, std::int32_t zero) override {
+                           const void* header) override {
     ++writes;
     last_image_id = image_id;
     last_rect_was_null = rect == nullptr;
-    last_zero = zero;
     std::memcpy(last_header.data(), header, last_header.size());
     const BitmapInfoHeader decoded = BitmapInfoHeader::FromBytes(last_header);
     const auto* begin = static_cast<const std::uint8_t*>(bits);
@@ -56,7 +55,6 @@ class FakeBoard final : public CameraBoardWriter {
   int writes = 0;
   std::int32_t last_image_id = 0;
   bool last_rect_was_null = false;
-  std::int32_t last_zero = -1;
   BitmapInfoHeader::Bytes last_header{};
   std::vector<std::uint8_t> last_bits;
   std::int32_t result = 0;
@@ -301,7 +299,6 @@ TEST_F(CameraSourceTest, WritesYuy2FramesWithAndWithoutRangeExpansion) {
     ASSERT_EQ(board.writes, 1);
     EXPECT_EQ(board.last_image_id, 42);
     EXPECT_TRUE(board.last_rect_was_null);
-    EXPECT_EQ(board.last_zero, 0);
     const BitmapInfoHeader header = BitmapInfoHeader::FromBytes(board.last_header);
     EXPECT_EQ(header.bit_count, 16);
     EXPECT_EQ(header.compression, kFourCcYuy2);
