@@ -1,6 +1,5 @@
 # lumora_camera: the camera source (V4L2 devices and the built-in virtual cameras).
 add_library(lumora_camera STATIC
-  camera_errors.cpp
   camera_format_table.cpp
   camera_frame_converter.cpp
   camera_grabber.cpp

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <new>
 
+#include "app/system_error.h"
 #include "app/text_convert.h"
 #include "resources/string_table.h"
-#include "sources/camera_errors.h"
 #include "sources/capture_file.h"
 #include "sources/compress_range.h"
 
@@ -44,7 +44,7 @@ DSFunctionCam::~DSFunctionCam() {
 int DSFunctionCam::Init() {
   Release();
   if (!enumerator_) {
-    ReportCameraFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
     return -1;
   }
   CameraEntries cameras;
@@ -87,14 +87,14 @@ int DSFunctionCam::SelectDevice(std::int32_t device, std::unique_ptr<CameraDevic
   // another camera.
   if (!initialized_ || device < 0 || device >= kMaxDevices ||
       static_cast<std::size_t>(device) >= cameras_.size()) {
-    ReportCameraFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
     return -1;
   }
   int error = 0;
   opened = cameras_[static_cast<std::size_t>(device)].open(error);
   if (!opened) {
-    ReportCameraFailure(messages_, MessageIcon::kError, error != 0 ? error : kNoSystemReason,
-                        kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, error != 0 ? error : kNoSystemReason,
+                  kStringInterfaceError);
     return -1;
   }
   return 0;
@@ -120,15 +120,15 @@ int DSFunctionCam::Connect(std::int32_t device, std::int32_t width, std::int32_t
   if (SelectDevice(device, device_) != 0)
     return -1;
   if (SelectFormat(width, height) != 0) {
-    ShowCameraMessage(messages_, MessageIcon::kWarning,
-                      FormatString(kStringSizeRefused, width, height));
+    ShowToolMessage(messages_, MessageIcon::kWarning,
+                    FormatString(kStringSizeRefused, width, height));
   }
   CameraFormat current;
   const int read = device_->CurrentFormat(current);
   std::unique_ptr<CameraFrameConverter> converter;
   if (read != 0 || CameraFrameConverter::Create(
                        current, GrabberVideoSubtype(settings_.video_sub_type), converter) != 0) {
-    ReportCameraFailure(messages_, MessageIcon::kError, read, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, read, kStringInterfaceError);
     device_.reset();
     return -1;
   }
@@ -160,7 +160,7 @@ int DSFunctionCam::Run() {
     return -1;
   const int started = grabber_->Start();
   if (started != 0) {
-    ReportCameraFailure(messages_, MessageIcon::kError, started, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, started, kStringInterfaceError);
     return -1;
   }
   return 0;
@@ -199,13 +199,13 @@ void DSFunctionCam::ResizeVideo(std::int32_t client_width, std::int32_t client_h
 int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
   const std::size_t size = video_info_.size_image;
   if (size == 0) {
-    ShowCameraMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
+    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
     return -1;
   }
   try {
     sample.resize(size);
   } catch (const std::bad_alloc&) {
-    ShowCameraMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
+    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
     return -1;
   }
   // A stream that has just started may not have delivered its first frame yet.
@@ -214,7 +214,7 @@ int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
   const int failure = grabber_->failure();
   const std::shared_ptr<const CameraSample> current = grabber_->Current();
   if (failure != 0 || !current) {
-    ReportCameraFailure(messages_, MessageIcon::kWarning, failure, kStringCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, failure, kStringCaptureFailed);
     return -1;
   }
   const std::span<const std::uint8_t> bytes = current->bytes();
@@ -242,7 +242,7 @@ int DSFunctionCam::SaveFrame(const std::filesystem::path& path) {
     return -1;
   if (!WriteCaptureFile(path, BuildGrabberCaptureFile(video_info_, sample))) {
     const int error = errno;
-    ReportCameraFailure(messages_, MessageIcon::kWarning, error, kStringFileOpenError);
+    ReportFailure(messages_, MessageIcon::kWarning, error, kStringFileOpenError);
     return -1;
   }
   return 0;
