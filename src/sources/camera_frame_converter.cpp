@@ -15,16 +15,6 @@ extern "C" {
 namespace lumora {
 namespace {
 
-struct CodecContextDeleter {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 // The plain YUV form of a full-range ("J") format, which the scaler wants instead.
 AVPixelFormat PlainFormat(AVPixelFormat format, bool& full_range) {
   switch (format) {
@@ -57,6 +47,15 @@ bool IsMjpeg(std::uint32_t fourcc) {
 
 void SwsContextDeleter::operator()(SwsContext* context) const {
   sws_freeContext(context);
+}
+void CodecContextDeleter::operator()(AVCodecContext* context) const {
+  avcodec_free_context(&context);
+}
+void FrameDeleter::operator()(AVFrame* frame) const {
+  av_frame_free(&frame);
+}
+void PacketDeleter::operator()(AVPacket* packet) const {
+  av_packet_free(&packet);
 }
 
 int AvPixelFormatFor(std::uint32_t v4l2_fourcc) {

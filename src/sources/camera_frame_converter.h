@@ -24,8 +24,18 @@ namespace lumora {
 // buffer it touches that this code allocates carries this many spare bytes at its end.
 inline constexpr std::size_t kScalerPadding = 64;
 
+// Owners of the FFmpeg objects the camera source makes (the converter and the virtual cameras).
 struct SwsContextDeleter {
   void operator()(SwsContext* context) const;
+};
+struct CodecContextDeleter {
+  void operator()(AVCodecContext* context) const;
+};
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const;
+};
+struct PacketDeleter {
+  void operator()(AVPacket* packet) const;
 };
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 
