@@ -390,17 +390,24 @@ bool DSFunction::TakeSample(const MovieFrame& frame, std::vector<std::uint8_t>& 
   return true;
 }
 
+MovieFramePtr DSFunction::TakeCurrentSample(std::vector<std::uint8_t>& sample) {
+  MovieFramePtr frame = CurrentSample();
+  if (frame == nullptr) {
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    return nullptr;
+  }
+  if (!TakeSample(*frame, sample))
+    return nullptr;
+  return frame;
+}
+
 int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_info,
                                   CompressRange compress_range) {
   if (!opened_)
     return 0;
-  const MovieFramePtr frame = CurrentSample();
-  if (frame == nullptr) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
-    return -1;
-  }
   std::vector<std::uint8_t> sample;
-  if (!TakeSample(*frame, sample))
+  const MovieFramePtr frame = TakeCurrentSample(sample);
+  if (frame == nullptr)
     return -1;
   const BitmapInfoHeader header = FrameConverter::SampleHeader(*frame->picture, subtype_);
   if (compress_range == CompressRange::kOn && header.bit_count == 16)
@@ -415,13 +422,9 @@ int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_
 int DSFunction::SaveFrame(const std::filesystem::path& path) {
   if (!opened_)
     return 0;
-  const MovieFramePtr frame = CurrentSample();
-  if (frame == nullptr) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
-    return -1;
-  }
   std::vector<std::uint8_t> sample;
-  if (!TakeSample(*frame, sample))
+  const MovieFramePtr frame = TakeCurrentSample(sample);
+  if (frame == nullptr)
     return -1;
   const std::vector<std::uint8_t> contents =
       BuildGrabberCaptureFile(FrameConverter::SampleHeader(*frame->picture, subtype_), sample);
