@@ -43,8 +43,8 @@ void TakeFrame(benchmark::State& state, std::uint32_t fourcc, int video_sub_type
   const std::size_t raw_size = raw.size();
   raw.resize(raw_size + kScalerPadding);
   std::unique_ptr<CameraFrameConverter> converter;
-  if (raw.empty() || CameraFrameConverter::Create(format, camera_fit::VideoSubtype(video_sub_type),
-                                                  converter) != 0) {
+  if (raw.empty() ||
+      CameraFrameConverter::Create(format, GrabberVideoSubtype(video_sub_type), converter) != 0) {
     state.SkipWithError("no frame");
     return;
   }

@@ -1,8 +1,8 @@
 #include "board/board_errors.h"
 
 #include <cerrno>
-#include <cstring>
 
+#include "app/system_error.h"
 #include "resources/string_table.h"
 
 namespace lumora {
@@ -49,18 +49,7 @@ std::string EnumerationFailureText(std::int32_t code) {
 }
 
 int ShowSystemError(MessagePort& messages, MessageIcon icon) {
-  const int error = errno;
-  if (error == 0)
-    return -1;
-  char buffer[256] = {};
-  // GNU strerror_r may return a static text instead of filling the buffer.
-  const char* text = strerror_r(error, buffer, sizeof(buffer));
-  MessageBox box;
-  box.caption = "Lumora2 Error";
-  box.text = text != nullptr ? text : buffer;
-  box.icon = icon;
-  messages.Show(box);
-  return 0;
+  return ShowSystemError(messages, icon, errno);
 }
 
 }  // namespace lumora

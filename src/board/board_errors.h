@@ -21,7 +21,8 @@ std::string EnumerationFailureText(std::int32_t code);
 
 // Shows the system's text for the calling thread's errno in a box titled "Lumora2 Error" with
 // `icon` and returns 0; returns -1 and shows nothing when errno is 0. A caller that gets -1
-// shows its own string-table text instead, so each failure gives exactly one box.
+// shows its own string-table text instead, so each failure gives exactly one box. The form that
+// takes the error code recorded at the failing call is in app/system_error.h.
 int ShowSystemError(MessagePort& messages, MessageIcon icon);
 
 }  // namespace lumora

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/utf8_text.h"
+
 namespace lumora::platform {
 namespace {
 
@@ -15,35 +17,11 @@ namespace {
 // '/') may be at most NAME_MAX - 4 bytes.
 constexpr std::size_t kMaxSemaphoreName = NAME_MAX - 4;
 
-bool AppendUtf8(std::u16string_view text, std::string& out) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-        return false;
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
+// Control characters and '/' have no place in a semaphore name; all of them are single units.
+bool IsPlainName(std::u16string_view text) {
+  for (const char16_t c : text)
     if (c < 0x20 || c == 0x7F || c == u'/')
       return false;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
   return true;
 }
 
@@ -53,7 +31,7 @@ std::optional<std::string> SemaphoreNameForEvent(std::u16string_view event_name)
   if (event_name.empty())
     return std::nullopt;
   std::string name = "/lumora2-event-" + std::to_string(::geteuid()) + "-";
-  if (!AppendUtf8(event_name, name))
+  if (!IsPlainName(event_name) || !AppendUtf8(event_name, name))
     return std::nullopt;
   if (name.size() - 1 > kMaxSemaphoreName)
     return std::nullopt;

@@ -1,7 +1,5 @@
 # lumora_camera: the camera source (V4L2 devices and the built-in virtual cameras).
 add_library(lumora_camera STATIC
-  camera_errors.cpp
-  camera_fit.cpp
   camera_format_table.cpp
   camera_frame_converter.cpp
   camera_grabber.cpp
@@ -14,13 +12,7 @@ add_library(lumora_camera STATIC
   virtual_camera.cpp
 )
 target_include_directories(lumora_camera PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lumora_camera PUBLIC lumora_frames lumora_core lumora_resources
+target_link_libraries(lumora_camera PUBLIC lumora_video_common lumora_frames lumora_core
+                                           lumora_resources
                                     PRIVATE PkgConfig::FFMPEG Threads::Threads)
 lumora_warnings(lumora_camera)
-
-# The board write through the board library, once the library exists in the build.
-if(TARGET qm720mul)
-  add_library(lumora_camera_board STATIC qm_camera_board_writer.cpp)
-  target_link_libraries(lumora_camera_board PUBLIC lumora_camera qm720mul)
-  lumora_warnings(lumora_camera_board)
-endif()

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace lumora {
+#include "app/system_error.h"
 
-inline constexpr int kNoSystemReason = -1;
+namespace lumora {
 
 // One format a device offers.
 struct CameraFormat {

@@ -15,16 +15,6 @@ extern "C" {
 namespace lumora {
 namespace {
 
-struct CodecContextDeleter {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 // The plain YUV form of a full-range ("J") format, which the scaler wants instead.
 AVPixelFormat PlainFormat(AVPixelFormat format, bool& full_range) {
   switch (format) {
@@ -57,6 +47,15 @@ bool IsMjpeg(std::uint32_t fourcc) {
 
 void SwsContextDeleter::operator()(SwsContext* context) const {
   sws_freeContext(context);
+}
+void CodecContextDeleter::operator()(AVCodecContext* context) const {
+  avcodec_free_context(&context);
+}
+void FrameDeleter::operator()(AVFrame* frame) const {
+  av_frame_free(&frame);
+}
+void PacketDeleter::operator()(AVPacket* packet) const {
+  av_packet_free(&packet);
 }
 
 int AvPixelFormatFor(std::uint32_t v4l2_fourcc) {
@@ -121,7 +120,7 @@ struct CameraFrameConverter::Codec {
 CameraFrameConverter::CameraFrameConverter(Passkey) {}
 CameraFrameConverter::~CameraFrameConverter() = default;
 
-int CameraFrameConverter::Create(const CameraFormat& input, const camera_fit::GrabberFormat& output,
+int CameraFrameConverter::Create(const CameraFormat& input, const VideoSubtype& output,
                                  std::unique_ptr<CameraFrameConverter>& converter) {
   if (input.width <= 0 || input.height <= 0 || input.width > 16384 || input.height > 16384)
     return -1;
@@ -143,15 +142,15 @@ int CameraFrameConverter::Create(const CameraFormat& input, const camera_fit::Gr
       return -1;
     made->codec_ = std::move(codec);
   }
-  const bool rgb = output.subtype == camera_fit::kVideoSubtypes[0].subtype;
+  const bool rgb = output.compression == kCompressionRgb;
   made->output_av_format_ = rgb ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_YUYV422;
   BitmapInfoHeader& header = made->header_;
   header.width = input.width;
   header.height = input.height;
-  header.bit_count = output.bits_per_pixel;
-  header.compression = rgb ? kCompressionRgb : kFourCcYuy2;
+  header.bit_count = output.bit_count;
+  header.compression = output.compression;
   header.size_image = static_cast<std::uint32_t>(
-      BitmapInfoHeader::Stride(input.width, output.bits_per_pixel) * input.height);
+      BitmapInfoHeader::Stride(input.width, output.bit_count) * input.height);
   converter = std::move(made);
   return 0;
 }

@@ -11,7 +11,7 @@
 
 #include "sources/bitmap_info_header.h"
 #include "sources/camera_device.h"
-#include "sources/camera_fit.h"
+#include "sources/video_subtype_table.h"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -24,8 +24,18 @@ namespace lumora {
 // buffer it touches that this code allocates carries this many spare bytes at its end.
 inline constexpr std::size_t kScalerPadding = 64;
 
+// Owners of the FFmpeg objects the camera source makes (the converter and the virtual cameras).
 struct SwsContextDeleter {
   void operator()(SwsContext* context) const;
+};
+struct CodecContextDeleter {
+  void operator()(AVCodecContext* context) const;
+};
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const;
+};
+struct PacketDeleter {
+  void operator()(AVPacket* packet) const;
 };
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 
@@ -58,7 +68,7 @@ class CameraFrameConverter {
   CameraFrameConverter& operator=(const CameraFrameConverter&) = delete;
 
   // 0 with `converter` set, or -1 when this input cannot be turned into that output.
-  static int Create(const CameraFormat& input, const camera_fit::GrabberFormat& output,
+  static int Create(const CameraFormat& input, const VideoSubtype& output,
                     std::unique_ptr<CameraFrameConverter>& converter);
 
   const BitmapInfoHeader& output_header() const { return header_; }

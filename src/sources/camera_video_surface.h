@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sources/camera_fit.h"
+#include "sources/fit_rect.h"
 
 namespace lumora {
 
@@ -16,9 +16,9 @@ class CameraVideoSurface {
   virtual std::int32_t OwnerClientHeight() const = 0;
   // Becomes a child of the owner, clipped by its siblings, at `rect` (owner coordinates), in
   // front and visible. False when it cannot.
-  virtual bool ShowAt(const camera_fit::VideoRect& rect) = 0;
+  virtual bool ShowAt(const VideoRect& rect) = 0;
   // Moves to `rect`; false when it cannot.
-  virtual bool MoveTo(const camera_fit::VideoRect& rect) = 0;
+  virtual bool MoveTo(const VideoRect& rect) = 0;
 };
 
 }  // namespace lumora

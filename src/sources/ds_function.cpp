@@ -8,9 +8,9 @@ extern "C" {
 #include <cerrno>
 #include <new>
 
+#include "app/system_error.h"
 #include "sources/capture_file.h"
 #include "sources/compress_range.h"
-#include "sources/source_failure.h"
 
 namespace lumora {
 namespace {
@@ -74,19 +74,19 @@ int DSFunction::OpenFile(const std::filesystem::path& path, const OpenOptions& o
     return 0;
   const std::optional<VideoSubtype> subtype = FindVideoSubtype(options.video_subtype);
   if (!subtype) {
-    ReportSourceFailure(messages_, MessageIcon::kError, {}, kInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kInterfaceError);
     return -1;
   }
   auto decoder = std::make_unique<MovieDecoder>();
   MovieOpenError error;
   if (!decoder->Open(path, &error)) {
-    ReportSourceFailure(messages_, MessageIcon::kWarning, error.system_text, kCannotPlay);
+    ReportFailure(messages_, MessageIcon::kWarning, error.system_error, kCannotPlay);
     return 1;
   }
   video_width_ = decoder->width();
   video_height_ = decoder->height();
   if (video_width_ <= 0 || video_height_ <= 0) {
-    ReportSourceFailure(messages_, MessageIcon::kWarning, {}, kNoVideoSize);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kNoVideoSize);
     video_width_ = 0;
     video_height_ = 0;
   }
@@ -95,13 +95,13 @@ int DSFunction::OpenFile(const std::filesystem::path& path, const OpenOptions& o
   frame_format_ = (options.units == PositionUnits::kFramesWhenAvailable && rate > 0.0) ? 1 : 0;
   const std::int64_t frame_count = decoder->frame_count();
   if (frame_count <= 0) {
-    ReportSourceFailure(messages_, MessageIcon::kWarning, {}, kNoStopPosition);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kNoStopPosition);
     return 1;
   }
   MovieFramePtr first = decoder->ReadFrame(0);
   if (first == nullptr || !FrameConverter::CanConvert(first->picture->format)) {
     // Frames that cannot be turned into the chosen bitmap: the grabber refuses the stream.
-    ReportSourceFailure(messages_, MessageIcon::kError, {}, kInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kInterfaceError);
     return -1;
   }
   decoder_ = std::move(decoder);
@@ -374,33 +374,40 @@ MovieFramePtr DSFunction::CurrentSample() {
 bool DSFunction::TakeSample(const MovieFrame& frame, std::vector<std::uint8_t>& sample) {
   const std::size_t size = FrameConverter::SampleSize(*frame.picture, subtype_);
   if (size == 0) {
-    ReportSourceFailure(messages_, MessageIcon::kWarning, {}, kCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
     return false;
   }
   try {
     sample.resize(size);
   } catch (const std::bad_alloc&) {
-    ReportSourceFailure(messages_, MessageIcon::kWarning, {}, kOutOfMemory);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kOutOfMemory);
     return false;
   }
   if (!sample_converter_.ToSample(*frame.picture, subtype_, sample)) {
-    ReportSourceFailure(messages_, MessageIcon::kWarning, {}, kCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
     return false;
   }
   return true;
+}
+
+MovieFramePtr DSFunction::TakeCurrentSample(std::vector<std::uint8_t>& sample) {
+  MovieFramePtr frame = CurrentSample();
+  if (frame == nullptr) {
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    return nullptr;
+  }
+  if (!TakeSample(*frame, sample))
+    return nullptr;
+  return frame;
 }
 
 int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_info,
                                   CompressRange compress_range) {
   if (!opened_)
     return 0;
-  const MovieFramePtr frame = CurrentSample();
-  if (frame == nullptr) {
-    ReportSourceFailure(messages_, MessageIcon::kWarning, {}, kCaptureFailed);
-    return -1;
-  }
   std::vector<std::uint8_t> sample;
-  if (!TakeSample(*frame, sample))
+  const MovieFramePtr frame = TakeCurrentSample(sample);
+  if (frame == nullptr)
     return -1;
   const BitmapInfoHeader header = FrameConverter::SampleHeader(*frame->picture, subtype_);
   if (compress_range == CompressRange::kOn && header.bit_count == 16)
@@ -415,19 +422,15 @@ int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_
 int DSFunction::SaveFrame(const std::filesystem::path& path) {
   if (!opened_)
     return 0;
-  const MovieFramePtr frame = CurrentSample();
-  if (frame == nullptr) {
-    ReportSourceFailure(messages_, MessageIcon::kWarning, {}, kCaptureFailed);
-    return -1;
-  }
   std::vector<std::uint8_t> sample;
-  if (!TakeSample(*frame, sample))
+  const MovieFramePtr frame = TakeCurrentSample(sample);
+  if (frame == nullptr)
     return -1;
   const std::vector<std::uint8_t> contents =
       BuildGrabberCaptureFile(FrameConverter::SampleHeader(*frame->picture, subtype_), sample);
   if (!WriteCaptureFile(path, contents)) {
     const int reason = errno;
-    ReportSourceFailure(messages_, MessageIcon::kWarning, SystemErrorText(reason), kFileOpenError);
+    ReportFailure(messages_, MessageIcon::kWarning, reason, kFileOpenError);
     return -1;
   }
   return 0;

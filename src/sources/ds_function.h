@@ -139,6 +139,9 @@ class DSFunction final : public QObject {
   bool WaitUntilPaused();
   MovieFramePtr CurrentSample();
   bool TakeSample(const MovieFrame& frame, std::vector<std::uint8_t>& sample);
+  // The frame on show and its bytes in `sample`, as a board write or a save takes them; nullptr
+  // after reporting a failure.
+  MovieFramePtr TakeCurrentSample(std::vector<std::uint8_t>& sample);
   std::int64_t IndexAt(std::int64_t position) const;
   std::int64_t PositionOf(std::int64_t index) const;
 

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <new>
 
+#include "app/system_error.h"
 #include "app/text_convert.h"
 #include "resources/string_table.h"
-#include "sources/camera_errors.h"
 #include "sources/capture_file.h"
 #include "sources/compress_range.h"
 
@@ -44,7 +44,7 @@ DSFunctionCam::~DSFunctionCam() {
 int DSFunctionCam::Init() {
   Release();
   if (!enumerator_) {
-    ReportCameraFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
     return -1;
   }
   CameraEntries cameras;
@@ -87,14 +87,14 @@ int DSFunctionCam::SelectDevice(std::int32_t device, std::unique_ptr<CameraDevic
   // another camera.
   if (!initialized_ || device < 0 || device >= kMaxDevices ||
       static_cast<std::size_t>(device) >= cameras_.size()) {
-    ReportCameraFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
     return -1;
   }
   int error = 0;
   opened = cameras_[static_cast<std::size_t>(device)].open(error);
   if (!opened) {
-    ReportCameraFailure(messages_, MessageIcon::kError, error != 0 ? error : kNoSystemReason,
-                        kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, error != 0 ? error : kNoSystemReason,
+                  kStringInterfaceError);
     return -1;
   }
   return 0;
@@ -120,16 +120,15 @@ int DSFunctionCam::Connect(std::int32_t device, std::int32_t width, std::int32_t
   if (SelectDevice(device, device_) != 0)
     return -1;
   if (SelectFormat(width, height) != 0) {
-    ShowCameraMessage(messages_, MessageIcon::kWarning,
-                      FormatString(kStringSizeRefused, width, height));
+    ShowToolMessage(messages_, MessageIcon::kWarning,
+                    FormatString(kStringSizeRefused, width, height));
   }
   CameraFormat current;
   const int read = device_->CurrentFormat(current);
   std::unique_ptr<CameraFrameConverter> converter;
-  if (read != 0 ||
-      CameraFrameConverter::Create(current, camera_fit::VideoSubtype(settings_.video_sub_type),
-                                   converter) != 0) {
-    ReportCameraFailure(messages_, MessageIcon::kError, read, kStringInterfaceError);
+  if (read != 0 || CameraFrameConverter::Create(
+                       current, GrabberVideoSubtype(settings_.video_sub_type), converter) != 0) {
+    ReportFailure(messages_, MessageIcon::kError, read, kStringInterfaceError);
     device_.reset();
     return -1;
   }
@@ -161,15 +160,15 @@ int DSFunctionCam::Run() {
     return -1;
   const int started = grabber_->Start();
   if (started != 0) {
-    ReportCameraFailure(messages_, MessageIcon::kError, started, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, started, kStringInterfaceError);
     return -1;
   }
   return 0;
 }
 
-camera_fit::VideoRect DSFunctionCam::FitRect(std::int32_t width, std::int32_t height) {
-  const camera_fit::FitResult fit =
-      camera_fit::FitVideo(width, height, video_width_, video_height_, stretch_, fit_mode_);
+VideoRect DSFunctionCam::FitRect(std::int32_t width, std::int32_t height) {
+  const FitResult fit = FitVideo(video_width_, video_height_, width, height,
+                                 stretch_ ? Stretch::kFillArea : Stretch::kKeepAspect, fit_mode_);
   fit_mode_ = fit.mode;
   video_rect_ = fit.rect;
   return video_rect_;
@@ -178,7 +177,7 @@ camera_fit::VideoRect DSFunctionCam::FitRect(std::int32_t width, std::int32_t he
 int DSFunctionCam::AttachVideoWindow(CameraVideoSurface& surface) {
   if (!connected_)
     return -1;
-  const camera_fit::VideoRect rect =
+  const VideoRect rect =
       FitRect(surface.OwnerClientWidth(), surface.OwnerClientHeight() - kTextStripHeight);
   if (!surface.ShowAt(rect))
     return -1;
@@ -192,7 +191,7 @@ void DSFunctionCam::DetachVideoWindow(const CameraVideoSurface& surface) {
 }
 
 void DSFunctionCam::ResizeVideo(std::int32_t client_width, std::int32_t client_height) {
-  const camera_fit::VideoRect rect = FitRect(client_width, client_height - kTextStripHeight);
+  const VideoRect rect = FitRect(client_width, client_height - kTextStripHeight);
   if (video_window_ != nullptr)
     video_window_->MoveTo(rect);
 }
@@ -200,13 +199,13 @@ void DSFunctionCam::ResizeVideo(std::int32_t client_width, std::int32_t client_h
 int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
   const std::size_t size = video_info_.size_image;
   if (size == 0) {
-    ShowCameraMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
+    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
     return -1;
   }
   try {
     sample.resize(size);
   } catch (const std::bad_alloc&) {
-    ShowCameraMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
+    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
     return -1;
   }
   // A stream that has just started may not have delivered its first frame yet.
@@ -215,7 +214,7 @@ int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
   const int failure = grabber_->failure();
   const std::shared_ptr<const CameraSample> current = grabber_->Current();
   if (failure != 0 || !current) {
-    ReportCameraFailure(messages_, MessageIcon::kWarning, failure, kStringCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, failure, kStringCaptureFailed);
     return -1;
   }
   const std::span<const std::uint8_t> bytes = current->bytes();
@@ -223,7 +222,7 @@ int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
   return 0;
 }
 
-int DSFunctionCam::WriteFrameToBoard(CameraBoardWriter& board, std::int32_t image_id) {
+int DSFunctionCam::WriteFrameToBoard(BoardImageWriter& board, std::int32_t image_id) {
   if (!connected_)
     return 0;
   std::vector<std::uint8_t> sample;
@@ -232,7 +231,7 @@ int DSFunctionCam::WriteFrameToBoard(CameraBoardWriter& board, std::int32_t imag
   if (settings_.compress_range && video_info_.bit_count == 16)
     ExpandCompressedRange(sample);
   const BitmapInfoHeader::Bytes header = video_info_.ToBytes();
-  return board.WriteBMPImg(image_id, nullptr, sample.data(), header.data(), 0);
+  return board.WriteBMPImg(image_id, nullptr, sample.data(), header.data());
 }
 
 int DSFunctionCam::SaveFrame(const std::filesystem::path& path) {
@@ -243,7 +242,7 @@ int DSFunctionCam::SaveFrame(const std::filesystem::path& path) {
     return -1;
   if (!WriteCaptureFile(path, BuildGrabberCaptureFile(video_info_, sample))) {
     const int error = errno;
-    ReportCameraFailure(messages_, MessageIcon::kWarning, error, kStringFileOpenError);
+    ReportFailure(messages_, MessageIcon::kWarning, error, kStringFileOpenError);
     return -1;
   }
   return 0;

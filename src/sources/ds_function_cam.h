@@ -16,12 +16,12 @@
 
 #include "app/message_port.h"
 #include "sources/bitmap_info_header.h"
-#include "sources/camera_board_writer.h"
+#include "sources/board_image_writer.h"
 #include "sources/camera_device.h"
-#include "sources/camera_fit.h"
 #include "sources/camera_format_table.h"
 #include "sources/camera_grabber.h"
 #include "sources/camera_video_surface.h"
+#include "sources/fit_rect.h"
 #include "sources/subtype_name_table.h"
 
 namespace lumora {
@@ -71,7 +71,7 @@ class DSFunctionCam {
 
   // The rectangle in which to show the video in a width x height area; updates fit_mode and
   // video_rect.
-  camera_fit::VideoRect FitRect(std::int32_t width, std::int32_t height);
+  VideoRect FitRect(std::int32_t width, std::int32_t height);
   // Shows the video in `surface` at the fitted rectangle of its owner's client area less the
   // text strip. 0, or -1 when not connected or the surface refuses. The surface must stay alive
   // until Release or DetachVideoWindow.
@@ -82,7 +82,7 @@ class DSFunctionCam {
 
   // Writes the newest frame into board image `image_id` (no rectangle). 0 when not connected;
   // otherwise the board write's result, or -1 when no frame could be taken (reported).
-  int WriteFrameToBoard(CameraBoardWriter& board, std::int32_t image_id);
+  int WriteFrameToBoard(BoardImageWriter& board, std::int32_t image_id);
   // Saves the newest frame as a BMP capture file (grabber form). 0 saved or not connected; -1.
   int SaveFrame(const std::filesystem::path& path);
 
@@ -101,8 +101,8 @@ class DSFunctionCam {
   std::int32_t video_height() const { return video_height_; }
   bool stretch() const { return stretch_; }
   void set_stretch(bool stretch) { stretch_ = stretch; }
-  camera_fit::FitMode fit_mode() const { return fit_mode_; }
-  const camera_fit::VideoRect& video_rect() const { return video_rect_; }
+  FitMode fit_mode() const { return fit_mode_; }
+  const VideoRect& video_rect() const { return video_rect_; }
 
  private:
   // Opens camera `device`; reports a failure.
@@ -126,8 +126,8 @@ class DSFunctionCam {
   std::int32_t video_width_ = 0;
   std::int32_t video_height_ = 0;
   bool stretch_ = false;
-  camera_fit::FitMode fit_mode_ = camera_fit::FitMode::kExact;
-  camera_fit::VideoRect video_rect_;
+  FitMode fit_mode_ = FitMode::kExactAspect;
+  VideoRect video_rect_;
 };
 
 }  // namespace lumora

@@ -1,11 +1,26 @@
 #include "sources/fit_rect.h"
 
+#include <limits>
+
 namespace lumora {
+namespace {
+
+// width / height in double precision, with x / 0 as infinity and 0 / 0 as not a number (which
+// compares unequal to everything, so it falls to the exact fit).
+double Aspect(std::int32_t width, std::int32_t height) {
+  if (height > 0)
+    return static_cast<double>(width) / height;
+  return width > 0 ? std::numeric_limits<double>::infinity()
+                   : std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
 
 FitResult FitVideo(std::int32_t video_width, std::int32_t video_height, std::int32_t area_width,
                    std::int32_t area_height, Stretch stretch, FitMode previous_mode) {
-  const std::int32_t w = area_width;
-  const std::int32_t h = area_height;
+  // An owner smaller than the strip below the video leaves an empty area, not a negative one.
+  const std::int32_t w = area_width > 0 ? area_width : 0;
+  const std::int32_t h = area_height > 0 ? area_height : 0;
   if (stretch == Stretch::kFillArea)
     return {{0, 0, w, h}, previous_mode};
   if (h >= video_height && w >= video_width) {
@@ -13,11 +28,9 @@ FitResult FitVideo(std::int32_t video_width, std::int32_t video_height, std::int
     const std::int32_t top = (h - video_height) / 2;
     return {{left, top, left + video_width, top + video_height}, FitMode::kNativeCentred};
   }
-  // A video without a size has no aspect; it fills the area rather than dividing by zero.
-  if (video_width <= 0 || video_height <= 0)
-    return {{0, 0, w, h}, FitMode::kExactAspect};
-  const double video_aspect = static_cast<double>(video_width) / video_height;
-  const double area_aspect = static_cast<double>(w) / h;
+  // A side of the video exceeds the area, so the divisor of the branch taken is positive.
+  const double video_aspect = Aspect(video_width, video_height);
+  const double area_aspect = Aspect(w, h);
   if (video_aspect > area_aspect) {
     const auto fitted_h =
         static_cast<std::int32_t>(static_cast<std::int64_t>(video_height) * w / video_width);

@@ -33,8 +33,9 @@ struct FitResult {
 };
 
 // The rectangle for a video_width x video_height video in an area_width x area_height area at
-// (0, 0). With Stretch::kFillArea the whole area is used and `previous_mode` is kept. A video of
-// unknown size (0 x 0) never divides by zero.
+// (0, 0). With Stretch::kFillArea the whole area is used and `previous_mode` is kept. A negative
+// area (an owner smaller than the strip below the video) counts as empty; a video of unknown size
+// (0 x 0) never divides by zero.
 FitResult FitVideo(std::int32_t video_width, std::int32_t video_height, std::int32_t area_width,
                    std::int32_t area_height, Stretch stretch, FitMode previous_mode);
 

@@ -1,7 +1,7 @@
 # The movie file source and the pieces it shares with the camera source.
 
 # The frame formats a grabber can deliver and the fit of a video into an area (camera too).
-add_library(lumora_video_common STATIC video_subtype_table.cpp fit_rect.cpp source_failure.cpp)
+add_library(lumora_video_common STATIC video_subtype_table.cpp fit_rect.cpp)
 target_include_directories(lumora_video_common PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_video_common PUBLIC lumora_frames lumora_resources lumora_core)
 lumora_warnings(lumora_video_common)

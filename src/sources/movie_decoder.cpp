@@ -10,8 +10,6 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 
-#include "sources/source_failure.h"
-
 namespace lumora {
 namespace {
 
@@ -30,8 +28,7 @@ void FillError(MovieOpenError* error, int av_error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(av_error, text, sizeof text);
   error->detail = text;
-  error->system_text =
-      (av_error < 0 && -av_error <= kLargestErrno) ? SystemErrorText(-av_error) : std::string();
+  error->system_error = (av_error < 0 && -av_error <= kLargestErrno) ? -av_error : 0;
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ struct MovieFrame {
 using MovieFramePtr = std::shared_ptr<const MovieFrame>;
 
 struct MovieOpenError {
-  std::string system_text;  // the operating system's reason, when it gave one
-  std::string detail;       // FFmpeg's wording, for tools and tests
+  int system_error = 0;  // the operating system's reason (an errno value), 0 when it gave none
+  std::string detail;    // FFmpeg's wording, for tools and tests
 };
 
 class MovieDecoder {

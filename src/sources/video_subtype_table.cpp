@@ -8,6 +8,11 @@ std::optional<VideoSubtype> FindVideoSubtype(std::int32_t index) {
   return kVideoSubtypeTable[static_cast<std::size_t>(index)];
 }
 
+const VideoSubtype& GrabberVideoSubtype(std::int32_t index) {
+  return index == kSubtypeYuy2 ? kVideoSubtypeTable[kSubtypeYuy2]
+                               : kVideoSubtypeTable[kSubtypeRgb24];
+}
+
 BitmapInfoHeader SubtypeBitmapHeader(const VideoSubtype& subtype, std::int32_t width,
                                      std::int32_t height) {
   BitmapInfoHeader header;

@@ -28,6 +28,9 @@ inline constexpr int kSubtypeYuy2 = 1;
 
 // The table row for a stored setting value; empty when the value names no row.
 std::optional<VideoSubtype> FindVideoSubtype(std::int32_t index);
+// The row the camera source delivers for a stored setting value: one that names no row reads as
+// "RGB24", the first.
+const VideoSubtype& GrabberVideoSubtype(std::int32_t index);
 
 // The 40-byte header of a width x height frame in `subtype` (rows bottom-up, so a positive
 // height), with its image size filled in.

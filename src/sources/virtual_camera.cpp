@@ -28,16 +28,6 @@ CameraFormat Format(std::uint32_t fourcc, std::int32_t width, std::int32_t heigh
   return CameraFormat{width, height, SubtypeFromPixelFormat(fourcc), fourcc};
 }
 
-struct CodecContextDeleter {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 // Turns the drawn picture into the bytes the device's format would deliver.
 class PatternEncoder {
  public:

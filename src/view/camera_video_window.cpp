@@ -30,7 +30,7 @@ std::int32_t CameraVideoWindow::OwnerClientHeight() const {
   return parentWidget() != nullptr ? parentWidget()->contentsRect().height() : 0;
 }
 
-bool CameraVideoWindow::ShowAt(const camera_fit::VideoRect& rect) {
+bool CameraVideoWindow::ShowAt(const VideoRect& rect) {
   if (parentWidget() == nullptr)
     return false;
   MoveTo(rect);
@@ -41,7 +41,7 @@ bool CameraVideoWindow::ShowAt(const camera_fit::VideoRect& rect) {
   return true;
 }
 
-bool CameraVideoWindow::MoveTo(const camera_fit::VideoRect& rect) {
+bool CameraVideoWindow::MoveTo(const VideoRect& rect) {
   setGeometry(rect.left, rect.top, rect.width(), rect.height());
   return true;
 }

@@ -23,8 +23,8 @@ class CameraVideoWindow final : public QWidget, public CameraVideoSurface {
 
   std::int32_t OwnerClientWidth() const override;
   std::int32_t OwnerClientHeight() const override;
-  bool ShowAt(const camera_fit::VideoRect& rect) override;
-  bool MoveTo(const camera_fit::VideoRect& rect) override;
+  bool ShowAt(const VideoRect& rect) override;
+  bool MoveTo(const VideoRect& rect) override;
 
   // The sequence number of the frame on screen (0 before the first).
   std::uint64_t shown_sequence() const { return shown_sequence_; }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/system_error.h"
 #include "resources/string_table.h"
 #include "support/recording_message_port.h"
 
@@ -48,6 +49,27 @@ TEST(BoardErrors, ShowSystemErrorUsesTheSystemTextOrNothing) {
   EXPECT_EQ(messages.shown[0].caption, "Lumora2 Error");
   EXPECT_EQ(messages.shown[0].text, std::strerror(ENOENT));
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::kWarning);
+}
+
+TEST(BoardErrors, ReportFailureShowsTheRecordedReasonElseTheToolText) {
+  struct Case {
+    int error;
+    std::string caption, text;
+  };
+  const Case cases[] = {
+      {EACCES, "Lumora2 Error", std::strerror(EACCES)},
+      {0, "Lumora2", "キャプチャに失敗しました"},
+      {kNoSystemReason, "Lumora2", "キャプチャに失敗しました"},
+  };
+  for (const Case& c : cases) {
+    testing::RecordingMessagePort messages;
+    errno = ENOENT;  // only the recorded code counts, not whatever errno holds now
+    ReportFailure(messages, MessageIcon::kWarning, c.error, 154);
+    ASSERT_EQ(messages.shown.size(), 1u) << c.error;
+    EXPECT_EQ(messages.shown[0].caption, c.caption) << c.error;
+    EXPECT_EQ(messages.shown[0].text, c.text) << c.error;
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::kWarning) << c.error;
+  }
 }
 
 }  // namespace

@@ -9,9 +9,9 @@ lumora_add_test(camera_window_tests SOURCES camera_video_window_test.cpp
   LIBS lumora_camera_window Qt6::Widgets)
 
 # The board write end to end, once the board libraries and the emulator are part of the build.
-if(TARGET lumora_camera_board AND TARGET kt410-boardd)
+if(TARGET lumora_board_writer AND TARGET kt410-boardd)
   lumora_add_test(camera_board_tests SOURCES camera_board_test.cpp
-    LIBS lumora_camera_board Qt6::Gui)
+    LIBS lumora_board_writer lumora_camera Qt6::Gui)
   target_compile_definitions(camera_board_tests PRIVATE
     KT410_BOARDD_PATH="$<TARGET_FILE:kt410-boardd>" KT410_BOARD_PATH="$<TARGET_FILE:kt410-board>")
   add_dependencies(camera_board_tests kt410-boardd kt410-board)

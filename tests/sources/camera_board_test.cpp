@@ -7,7 +7,7 @@
 
 #include "board/emulator.h"
 #include "sources/ds_function_cam.h"
-#include "sources/qm_camera_board_writer.h"
+#include "sources/qm_board_image_writer.h"
 #include "sources/virtual_camera.h"
 #include "support/recording_message_port.h"
 
@@ -59,7 +59,7 @@ TEST(CameraBoardWrite, TheFrameLandsInBoardMemoryAtTheOrigin) {
   ASSERT_EQ(camera.Run(), 0);
   ASSERT_TRUE(camera.WaitForFrameAfter(0, 5s));
 
-  QmCameraBoardWriter board(device);
+  QmBoardImageWriter board([device] { return device; });
   const std::shared_ptr<const CameraSample> before = camera.CurrentFrame();
   ASSERT_EQ(camera.WriteFrameToBoard(board, 2), 0);
   const std::shared_ptr<const CameraSample> after = camera.CurrentFrame();
@@ -77,7 +77,7 @@ TEST(CameraBoardWrite, Yuy2FramesLandTheRightWayUp) {
   ASSERT_TRUE(emulator.Start());
   const QMHANDLE device = OpenIPDev(0, QM_OPEN_DEVICE);
   ASSERT_GT(device, 0);
-  QmCameraBoardWriter board(device);
+  QmBoardImageWriter board([device] { return device; });
   testing::RecordingMessagePort messages;
 
   // The first frame of a stream is always frame 0: once as RGB24, once as YUY2.

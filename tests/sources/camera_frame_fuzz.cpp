@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int video_sub_type = data[4] & 1;
   const lumora::CameraFormat format{width, height, lumora::SubtypeFromPixelFormat(fourcc), fourcc};
   std::unique_ptr<lumora::CameraFrameConverter> converter;
-  if (lumora::CameraFrameConverter::Create(format, lumora::camera_fit::VideoSubtype(video_sub_type),
+  if (lumora::CameraFrameConverter::Create(format, lumora::GrabberVideoSubtype(video_sub_type),
                                            converter) != 0)
     return 0;
   // The frame in a buffer of exactly its length, so that a read past it is caught.

@@ -35,7 +35,7 @@ std::vector<std::uint8_t> HalfWhiteYuyv(int width, int height) {
 TEST(CameraFrameConverter, MakesBottomUpRgb24WithPaddedRows) {
   const CameraFormat input{6, 4, SubtypeFromPixelFormat(kYuyv), kYuyv};
   std::unique_ptr<CameraFrameConverter> converter;
-  ASSERT_EQ(CameraFrameConverter::Create(input, camera_fit::VideoSubtype(0), converter), 0);
+  ASSERT_EQ(CameraFrameConverter::Create(input, GrabberVideoSubtype(0), converter), 0);
   const BitmapInfoHeader& header = converter->output_header();
   EXPECT_EQ(header.bit_count, 24);
   EXPECT_EQ(header.compression, kCompressionRgb);
@@ -53,7 +53,7 @@ TEST(CameraFrameConverter, MakesBottomUpRgb24WithPaddedRows) {
 TEST(CameraFrameConverter, MakesBottomUpYuy2AndRefusesShortFrames) {
   const CameraFormat input{8, 2, SubtypeFromPixelFormat(kYuyv), kYuyv};
   std::unique_ptr<CameraFrameConverter> converter;
-  ASSERT_EQ(CameraFrameConverter::Create(input, camera_fit::VideoSubtype(1), converter), 0);
+  ASSERT_EQ(CameraFrameConverter::Create(input, GrabberVideoSubtype(1), converter), 0);
   EXPECT_EQ(converter->output_header().compression, kFourCcYuy2);
   EXPECT_EQ(converter->output_header().bit_count, 16);
   const std::vector<std::uint8_t> raw = HalfWhiteYuyv(8, 2);
@@ -69,16 +69,16 @@ TEST(CameraFrameConverter, MakesBottomUpYuy2AndRefusesShortFrames) {
   EXPECT_FALSE(converter->Convert(RawFrameView{input, short_frame, 16}, out));
   const std::vector<std::uint8_t> not_jpeg(100, 7);
   const CameraFormat jpeg{8, 2, SubtypeFromPixelFormat(kMjpg), kMjpg};
-  ASSERT_EQ(CameraFrameConverter::Create(jpeg, camera_fit::VideoSubtype(1), converter), 0);
+  ASSERT_EQ(CameraFrameConverter::Create(jpeg, GrabberVideoSubtype(1), converter), 0);
   EXPECT_FALSE(converter->Convert(RawFrameView{jpeg, not_jpeg, 0}, out));
 }
 
 TEST(CameraFrameConverter, RefusesFormatsItCannotRead) {
   std::unique_ptr<CameraFrameConverter> converter;
   const CameraFormat y41p{320, 240, FourCc('Y', '4', '1', 'P'), FourCc('Y', '4', '1', 'P')};
-  EXPECT_EQ(CameraFrameConverter::Create(y41p, camera_fit::VideoSubtype(0), converter), -1);
+  EXPECT_EQ(CameraFrameConverter::Create(y41p, GrabberVideoSubtype(0), converter), -1);
   const CameraFormat empty{0, 240, camera_subtype::kYuy2, kYuyv};
-  EXPECT_EQ(CameraFrameConverter::Create(empty, camera_fit::VideoSubtype(0), converter), -1);
+  EXPECT_EQ(CameraFrameConverter::Create(empty, GrabberVideoSubtype(0), converter), -1);
 }
 
 TEST(TestPattern, ChangesFromFrameToFrame) {
@@ -119,7 +119,7 @@ TEST(VirtualCamera, StreamsEveryFormatItCanConvert) {
     std::unique_ptr<CameraDevice> device = OpenVirtualCamera(spec);
     ASSERT_EQ(device->SetFormat(format), 0);
     std::unique_ptr<CameraFrameConverter> converter;
-    ASSERT_EQ(CameraFrameConverter::Create(format, camera_fit::VideoSubtype(0), converter), 0);
+    ASSERT_EQ(CameraFrameConverter::Create(format, GrabberVideoSubtype(0), converter), 0);
     ASSERT_EQ(device->StartStreaming(), 0);
     std::vector<std::uint8_t> out(converter->output_size() + kScalerPadding);
     bool converted = false;

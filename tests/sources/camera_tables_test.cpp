@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "sources/camera_fit.h"
 #include "sources/camera_format_table.h"
 #include "sources/camera_pixel_formats.h"
 #include "sources/subtype_name_table.h"
+#include "sources/video_subtype_table.h"
 
 namespace lumora {
 namespace {
@@ -86,38 +86,12 @@ TEST(CameraPixelFormats, MapDeviceCodesOntoTheToolsCodes) {
   EXPECT_EQ(FourCc('Y', 'U', 'Y', '2'), 0x32595559u);
 }
 
-TEST(CameraFit, PlacesTheVideoAsTheMovieSourceDoes) {
-  using camera_fit::FitMode;
-  using camera_fit::VideoRect;
-  struct Case {
-    std::int32_t area_w, area_h, video_w, video_h;
-    bool stretch;
-    VideoRect rect;
-    FitMode mode;
-  };
-  const Case cases[] = {
-      {1000, 500, 320, 240, false, {340, 130, 660, 370}, FitMode::kNative},
-      {320, 100, 640, 480, false, {93, 0, 226, 100}, FitMode::kHeightLimited},
-      {640, 100, 640, 480, false, {253, 0, 386, 100}, FitMode::kHeightLimited},
-      {320, 480, 640, 480, false, {0, 120, 320, 360}, FitMode::kWidthLimited},
-      {320, 240, 640, 480, false, {0, 0, 320, 240}, FitMode::kExact},
-      {300, 200, 640, 480, true, {0, 0, 300, 200}, FitMode::kNative},  // keeps the previous mode
-      {300, -10, 640, 480, false, {150, 0, 150, 0}, FitMode::kHeightLimited},
-      {0, 0, 640, 480, false, {0, 0, 0, 0}, FitMode::kExact},
-  };
-  for (const Case& c : cases) {
-    const camera_fit::FitResult fit =
-        camera_fit::FitVideo(c.area_w, c.area_h, c.video_w, c.video_h, c.stretch, FitMode::kNative);
-    EXPECT_EQ(fit.rect, c.rect) << c.area_w << "x" << c.area_h;
-    EXPECT_EQ(fit.mode, c.mode) << c.area_w << "x" << c.area_h;
-  }
-}
-
-TEST(CameraFit, VideoSubtypeTableHasRgb24ThenYuy2) {
-  EXPECT_EQ(camera_fit::VideoSubtype(0).name, "RGB24");
-  EXPECT_EQ(camera_fit::VideoSubtype(1).name, "YUY2");
-  EXPECT_EQ(camera_fit::VideoSubtype(1).subtype, 0x32595559u);
-  EXPECT_EQ(camera_fit::VideoSubtype(7).name, "RGB24");
+TEST(CameraVideoSubtype, StoredValueOutsideTheTableReadsAsRgb24) {
+  EXPECT_STREQ(GrabberVideoSubtype(0).name, "RGB24");
+  EXPECT_STREQ(GrabberVideoSubtype(1).name, "YUY2");
+  EXPECT_EQ(GrabberVideoSubtype(1).compression, 0x32595559u);
+  EXPECT_STREQ(GrabberVideoSubtype(7).name, "RGB24");
+  EXPECT_STREQ(GrabberVideoSubtype(-1).name, "RGB24");
 }
 
 }  // namespace

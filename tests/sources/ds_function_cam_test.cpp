@@ -38,14 +38,13 @@ std::vector<VirtualCameraSpec> Standard(int count, int frames_per_second = 30) {
   return specs;
 }
 
-class FakeBoard final : public CameraBoardWriter {
+class FakeBoard final : public BoardImageWriter {
  public:
   std::int32_t WriteBMPImg(std::int32_t image_id, const std::int32_t* rect, const void* bits,
-                           const void* header, std::int32_t zero) override {
+                           const void* header) override {
     ++writes;
     last_image_id = image_id;
     last_rect_was_null = rect == nullptr;
-    last_zero = zero;
     std::memcpy(last_header.data(), header, last_header.size());
     const BitmapInfoHeader decoded = BitmapInfoHeader::FromBytes(last_header);
     const auto* begin = static_cast<const std::uint8_t*>(bits);
@@ -56,7 +55,6 @@ class FakeBoard final : public CameraBoardWriter {
   int writes = 0;
   std::int32_t last_image_id = 0;
   bool last_rect_was_null = false;
-  std::int32_t last_zero = -1;
   BitmapInfoHeader::Bytes last_header{};
   std::vector<std::uint8_t> last_bits;
   std::int32_t result = 0;
@@ -66,19 +64,19 @@ class FakeSurface final : public CameraVideoSurface {
  public:
   std::int32_t OwnerClientWidth() const override { return owner_width; }
   std::int32_t OwnerClientHeight() const override { return owner_height; }
-  bool ShowAt(const camera_fit::VideoRect& rect) override {
+  bool ShowAt(const VideoRect& rect) override {
     shown = rect;
     return accept;
   }
-  bool MoveTo(const camera_fit::VideoRect& rect) override {
+  bool MoveTo(const VideoRect& rect) override {
     moved = rect;
     return true;
   }
   std::int32_t owner_width = 1000;
   std::int32_t owner_height = 518;
   bool accept = true;
-  camera_fit::VideoRect shown;
-  camera_fit::VideoRect moved;
+  VideoRect shown;
+  VideoRect moved;
 };
 
 std::vector<std::uint8_t> Bytes(const CameraSample& sample) {
@@ -301,7 +299,6 @@ TEST_F(CameraSourceTest, WritesYuy2FramesWithAndWithoutRangeExpansion) {
     ASSERT_EQ(board.writes, 1);
     EXPECT_EQ(board.last_image_id, 42);
     EXPECT_TRUE(board.last_rect_was_null);
-    EXPECT_EQ(board.last_zero, 0);
     const BitmapInfoHeader header = BitmapInfoHeader::FromBytes(board.last_header);
     EXPECT_EQ(header.bit_count, 16);
     EXPECT_EQ(header.compression, kFourCcYuy2);
@@ -390,15 +387,15 @@ TEST_F(CameraSourceTest, TheVideoWindowIsFittedAboveTheTextStrip) {
   EXPECT_EQ(camera.AttachVideoWindow(surface), -1);  // nothing connected yet
   Start(camera, 320, 240);
   ASSERT_EQ(camera.AttachVideoWindow(surface), 0);
-  EXPECT_EQ(surface.shown, (camera_fit::VideoRect{340, 130, 660, 370}));
-  EXPECT_EQ(camera.fit_mode(), camera_fit::FitMode::kNative);
+  EXPECT_EQ(surface.shown, (VideoRect{340, 130, 660, 370}));
+  EXPECT_EQ(camera.fit_mode(), FitMode::kNativeCentred);
 
   camera.ResizeVideo(320, 118);
-  EXPECT_EQ(surface.moved, (camera_fit::VideoRect{93, 0, 226, 100}));
-  EXPECT_EQ(camera.fit_mode(), camera_fit::FitMode::kHeightLimited);
+  EXPECT_EQ(surface.moved, (VideoRect{93, 0, 226, 100}));
+  EXPECT_EQ(camera.fit_mode(), FitMode::kHeightLimited);
   camera.set_stretch(true);
   camera.ResizeVideo(500, 418);
-  EXPECT_EQ(surface.moved, (camera_fit::VideoRect{0, 0, 500, 400}));
+  EXPECT_EQ(surface.moved, (VideoRect{0, 0, 500, 400}));
 
   surface.accept = false;
   EXPECT_EQ(camera.AttachVideoWindow(surface), -1);

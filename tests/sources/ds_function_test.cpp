@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/system_error.h"
 #include "movie_test_support.h"
 #include "recording_message_port.h"
 #include "resources/string_table.h"
 #include "sources/compress_range.h"
-#include "sources/source_failure.h"
 
 namespace lumora {
 namespace {

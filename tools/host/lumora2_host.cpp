@@ -17,6 +17,7 @@
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
 #include "platform/shared_block.h"
+#include "platform/utf8_text.h"
 
 extern char** environ;
 
@@ -84,34 +85,11 @@ bool DecodeUtf8(const char* text, std::u16string& out) {
 }
 
 bool EncodeUtf8(const uint16_t* units, std::string& out) {
+  std::size_t length = 0;
+  while (length < LUMORA2_TEXT_UNITS && units[length] != 0)
+    ++length;
   out.clear();
-  for (std::size_t i = 0; i < LUMORA2_TEXT_UNITS && units[i] != 0; ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= LUMORA2_TEXT_UNITS || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
-        return false;
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
-      ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return true;
+  return lumora::platform::AppendUtf8(std::u16string(units, units + length), out);
 }
 
 std::array<std::uint8_t, LUMORA2_PARAM_INFO_SIZE> RecordBytes(const Lumora2ParamInfo& record) {
