@@ -12,7 +12,7 @@ add_library(lumora_camera STATIC
   virtual_camera.cpp
 )
 target_include_directories(lumora_camera PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lumora_camera PUBLIC lumora_video_common lumora_frames lumora_core
+target_link_libraries(lumora_camera PUBLIC lumora_video_common lumora_ffmpeg_owners lumora_frames lumora_core
                                            lumora_resources
                                     PRIVATE PkgConfig::FFMPEG Threads::Threads)
 lumora_warnings(lumora_camera)

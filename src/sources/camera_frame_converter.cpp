@@ -45,19 +45,6 @@ bool IsMjpeg(std::uint32_t fourcc) {
 
 }  // namespace
 
-void SwsContextDeleter::operator()(SwsContext* context) const {
-  sws_freeContext(context);
-}
-void CodecContextDeleter::operator()(AVCodecContext* context) const {
-  avcodec_free_context(&context);
-}
-void FrameDeleter::operator()(AVFrame* frame) const {
-  av_frame_free(&frame);
-}
-void PacketDeleter::operator()(AVPacket* packet) const {
-  av_packet_free(&packet);
-}
-
 int AvPixelFormatFor(std::uint32_t v4l2_fourcc) {
   struct Row {
     std::uint32_t v4l2;
@@ -111,9 +98,9 @@ bool CachedScaler::Scale(int src_width, int src_height, int src_format,
 }
 
 struct CameraFrameConverter::Codec {
-  std::unique_ptr<AVCodecContext, CodecContextDeleter> context;
-  std::unique_ptr<AVFrame, FrameDeleter> frame;
-  std::unique_ptr<AVPacket, PacketDeleter> packet;
+  CodecContextPtr context;
+  AVFramePtr frame;
+  PacketPtr packet;
   std::vector<std::uint8_t> padded;  // the decoder reads a little past the end of its input
 };
 

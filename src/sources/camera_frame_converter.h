@@ -11,33 +11,14 @@
 
 #include "sources/bitmap_info_header.h"
 #include "sources/camera_device.h"
+#include "sources/ffmpeg_owners.h"
 #include "sources/video_subtype_table.h"
-
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
 
 namespace lumora {
 
 // The scaler's vector code may read and write a few bytes past the end of a picture, so every
 // buffer it touches that this code allocates carries this many spare bytes at its end.
 inline constexpr std::size_t kScalerPadding = 64;
-
-// Owners of the FFmpeg objects the camera source makes (the converter and the virtual cameras).
-struct SwsContextDeleter {
-  void operator()(SwsContext* context) const;
-};
-struct CodecContextDeleter {
-  void operator()(AVCodecContext* context) const;
-};
-struct FrameDeleter {
-  void operator()(AVFrame* frame) const;
-};
-struct PacketDeleter {
-  void operator()(AVPacket* packet) const;
-};
-using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 
 // Reuses one scaling context for as long as the geometry and formats stay the same. Full-range
 // ("J") YUV formats are handled as their plain forms with the full range set explicitly.

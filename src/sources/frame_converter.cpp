@@ -26,10 +26,6 @@ int TargetFormat(const VideoSubtype& subtype) {
 
 }  // namespace
 
-void FrameConverter::SwsFreer::operator()(SwsContext* context) const {
-  sws_freeContext(context);
-}
-
 FrameConverter::FrameConverter() = default;
 FrameConverter::~FrameConverter() = default;
 

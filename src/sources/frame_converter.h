@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "sources/bitmap_info_header.h"
+#include "sources/ffmpeg_owners.h"
 #include "sources/video_subtype_table.h"
 #include "sources/video_window_port.h"
-
-struct AVFrame;
-struct SwsContext;
 
 namespace lumora {
 
@@ -40,10 +38,7 @@ class FrameConverter {
   bool Convert(const AVFrame& picture, int target_format, std::uint8_t* top_row,
                std::int64_t row_step);
 
-  struct SwsFreer {
-    void operator()(SwsContext* context) const;
-  };
-  std::unique_ptr<SwsContext, SwsFreer> scaler_;
+  SwsContextPtr scaler_;
   // What the scaler was set up for.
   int source_format_ = -1;
   int target_format_ = -1;

@@ -8,7 +8,7 @@ lumora_warnings(lumora_video_common)
 
 add_library(lumora_movie STATIC movie_decoder.cpp frame_converter.cpp ds_function.cpp)
 target_include_directories(lumora_movie PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lumora_movie PUBLIC lumora_video_common lumora_frames lumora_core Qt6::Core
+target_link_libraries(lumora_movie PUBLIC lumora_video_common lumora_ffmpeg_owners lumora_frames lumora_core Qt6::Core
                                           PkgConfig::FFMPEG Threads::Threads)
 lumora_warnings(lumora_movie)
 

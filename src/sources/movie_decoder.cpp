@@ -33,19 +33,6 @@ void FillError(MovieOpenError* error, int av_error) {
 
 }  // namespace
 
-void AVFrameDeleter::operator()(AVFrame* frame) const {
-  av_frame_free(&frame);
-}
-void MovieDecoder::FormatCloser::operator()(AVFormatContext* context) const {
-  avformat_close_input(&context);
-}
-void MovieDecoder::CodecFreer::operator()(AVCodecContext* context) const {
-  avcodec_free_context(&context);
-}
-void MovieDecoder::PacketFreer::operator()(AVPacket* packet) const {
-  av_packet_free(&packet);
-}
-
 MovieDecoder::MovieDecoder() = default;
 MovieDecoder::~MovieDecoder() = default;
 

@@ -15,17 +15,9 @@
 #include <string>
 #include <vector>
 
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
+#include "sources/ffmpeg_owners.h"
 
 namespace lumora {
-
-struct AVFrameDeleter {
-  void operator()(AVFrame* frame) const;
-};
-using AVFramePtr = std::unique_ptr<AVFrame, AVFrameDeleter>;
 
 struct MovieFrame {
   std::int64_t index = 0;  // frame number
@@ -69,16 +61,6 @@ class MovieDecoder {
   void Unread(MovieFramePtr frame);
 
  private:
-  struct FormatCloser {
-    void operator()(AVFormatContext* context) const;
-  };
-  struct CodecFreer {
-    void operator()(AVCodecContext* context) const;
-  };
-  struct PacketFreer {
-    void operator()(AVPacket* packet) const;
-  };
-
   bool OpenInput(MovieOpenError* error);
   bool BuildIndex();
   MovieFramePtr DecodeNext();
@@ -89,9 +71,9 @@ class MovieDecoder {
   std::int64_t IndexOfTimestamp(std::int64_t pts) const;
 
   std::filesystem::path path_;
-  std::unique_ptr<AVFormatContext, FormatCloser> format_;
-  std::unique_ptr<AVCodecContext, CodecFreer> codec_;
-  std::unique_ptr<AVPacket, PacketFreer> packet_;
+  FormatContextPtr format_;
+  CodecContextPtr codec_;
+  PacketPtr packet_;
   int stream_index_ = -1;
   std::int64_t time_base_num_ = 1;
   std::int64_t time_base_den_ = 1;

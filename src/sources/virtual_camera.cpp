@@ -115,9 +115,9 @@ class PatternEncoder {
   int linesizes_[4] = {};
   std::vector<std::uint8_t> raw_;  // the device's bytes, then kScalerPadding spare bytes
   std::size_t raw_size_ = 0;
-  std::unique_ptr<AVCodecContext, CodecContextDeleter> encoder_;
-  std::unique_ptr<AVFrame, FrameDeleter> frame_;
-  std::unique_ptr<AVPacket, PacketDeleter> packet_;
+  CodecContextPtr encoder_;
+  AVFramePtr frame_;
+  PacketPtr packet_;
   CachedScaler scaler_;
 };
 
