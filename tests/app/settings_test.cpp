@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,9 +30,16 @@ class SettingsTest : public ::testing::Test {
   SettingsLocations Locations() const {
     return {(dir_ / "machine.ini").string(), (dir_ / "user" / "user.ini").string()};
   }
+  // QSettings keeps a parsed copy of each file and rereads it only when its size or time
+  // changed; a same-size rewrite within one clock tick would go unseen, so the time moves on.
   void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
+    const bool existed = fs::exists(path);
+    const fs::file_time_type before = existed ? fs::last_write_time(path) : fs::file_time_type{};
     std::ofstream(path) << text;
+    if (existed)
+      fs::last_write_time(path,
+                          std::max(fs::last_write_time(path), before + std::chrono::seconds(1)));
   }
   std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
