@@ -1,7 +1,8 @@
 #include "app/command_line.h"
 
-#include <limits>
+#include <algorithm>
 
+#include "app/leading_integer.h"
 #include "app/text_convert.h"
 
 namespace lumora {
@@ -9,10 +10,6 @@ namespace {
 
 constexpr std::size_t kHostFormMinArguments = 7;
 constexpr std::size_t kHostFormArguments = 9;
-
-bool IsBlank(char16_t c) {
-  return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
 
 bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
   return value >= low && value <= high;
@@ -97,27 +94,7 @@ void ParseHostForm(const std::vector<std::u16string>& arguments, CommandLine& ou
 }  // namespace
 
 std::int32_t ReadNumberArgument(std::u16string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i]))
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  // Accumulate in 64 bits and stop growing once past the 32-bit range: no overflow on any input.
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  std::int64_t magnitude = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    if (magnitude <= kLimit)
-      magnitude = magnitude * 10 + (text[i] - u'0');
-  }
-  const std::int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<std::int32_t>::max())
-    return std::numeric_limits<std::int32_t>::max();
-  if (value < std::numeric_limits<std::int32_t>::min())
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
+  return ParseLeadingInteger(text);
 }
 
 CommandLine ParseCommandLine(const std::vector<std::u16string>& arguments) {

@@ -4,9 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <limits>
 
 #include "resources/string_table.h"
 
@@ -53,10 +53,6 @@ class LineReader {
 
 std::string_view AsText(std::span<const std::uint8_t> line) {
   return {reinterpret_cast<const char*>(line.data()), line.size()};
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // Keyword lines and the count, shared by both readers. Returns the count, or nullopt when the
@@ -115,24 +111,6 @@ void ShowWarning(MessagePort& port, const std::string& caption, std::string text
 }
 
 }  // namespace
-
-std::int32_t ParseLeadingInteger(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i]))
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  std::int64_t value = 0;
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = std::min(kLimit, value * 10 + (text[i] - '0'));
-  if (negative)
-    return static_cast<std::int32_t>(-value);
-  return static_cast<std::int32_t>(std::min(value, kLimit - 1));
-}
 
 int ParseImageList(std::span<const std::uint8_t> contents, TextLocale locale, BmpList& list) {
   list.Clear();

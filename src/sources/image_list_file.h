@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/leading_integer.h"
 #include "app/message_port.h"
 #include "sources/code_page.h"
 
@@ -63,10 +64,6 @@ inline constexpr std::int64_t kMaxImageListEntries = 10'000;
 #else
 inline constexpr std::int64_t kMaxImageListEntries = 1'000'000;
 #endif
-
-// The leading decimal integer of `text`: leading blanks and one sign allowed, parsing stops at
-// the first non-digit, no digits give 0; values beyond 32 bits saturate.
-std::int32_t ParseLeadingInteger(std::string_view text);
 
 // The viewer's reading of list bytes. 0 on success; -1 when the list is damaged (a keyword line
 // does not match, or the count is negative or absurd). Shows nothing.
