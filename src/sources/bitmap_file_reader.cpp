@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/unique_fd.h"
 #include "sources/bitmap_info_header.h"
 
 namespace lumora {
@@ -281,13 +282,10 @@ std::optional<FrameBitmap> ReadBitmapFile(std::span<const std::uint8_t> file) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  const platform::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid())
     return std::nullopt;
-  struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-  } closer{fd};
+  const int fd = file.get();
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/unique_fd.h"
 #include "resources/string_table.h"
 
 namespace lumora {
@@ -94,14 +95,6 @@ std::vector<std::uint8_t> ReadAll(int fd, bool& ok) {
   }
 }
 
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0)
-      close(fd);
-  }
-};
-
 void ShowWarning(MessagePort& port, const std::string& caption, std::string text) {
   MessageBox box;
   box.caption = caption;
@@ -131,14 +124,14 @@ int ReadImageList(const std::filesystem::path& path, TextLocale locale, MessageP
                   BmpList& list) {
   list.Clear();
   const std::string caption = LoadString(string_id::kAppTitle);
-  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  const platform::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   // The editor holds its list under an exclusive lock for as long as its dialog is open.
-  if (file.fd < 0 || flock(file.fd, LOCK_SH | LOCK_NB) != 0) {
+  if (file.get() < 0 || flock(file.get(), LOCK_SH | LOCK_NB) != 0) {
     ShowWarning(port, caption, LoadString(kOpenErrorText));
     return -1;
   }
   bool ok = false;
-  const std::vector<std::uint8_t> contents = ReadAll(file.fd, ok);
+  const std::vector<std::uint8_t> contents = ReadAll(file.get(), ok);
   if (!ok) {
     ShowWarning(port, caption, LoadString(kOpenErrorText));
     return -1;
