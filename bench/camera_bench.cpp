@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "sources/camera_frame_converter.h"
-#include "sources/camera_pixel_formats.h"
-#include "sources/virtual_camera.h"
+#include "sources/camera/camera_frame_converter.h"
+#include "sources/camera/camera_pixel_formats.h"
+#include "sources/camera/virtual_camera.h"
 
 namespace lumora {
 namespace {

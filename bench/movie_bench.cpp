@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/ds_function.h"
+#include "sources/movie/ds_function.h"
 
 namespace lumora {
 namespace {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "sources/bitmap_file_reader.h"
-#include "sources/bitmap_info_header.h"
-#include "sources/image_decoder.h"
+#include "sources/common/bitmap_info_header.h"
+#include "sources/pictures/bitmap_file_reader.h"
+#include "sources/pictures/image_decoder.h"
 
 namespace {
 

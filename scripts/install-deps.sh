@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format ccache
   # window toolkit (widgets, test) and extra image formats for the decoder route
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   # movies and cameras

@@ -25,4 +25,4 @@ else
 fi
 echo "lumora2: start-up runs for real; the main window's menu, toolbar and view are not built yet," \
   "so it shows an empty window titled by its board." >&2
-"$build_dir/src/app/shell/lumora2" "$@"
+"$build_dir/src/shell/lumora2" "$@"

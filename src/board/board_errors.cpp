@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "app/system_error.h"
+#include "core/system_error.h"
 #include "resources/string_table.h"
 
 namespace lumora {

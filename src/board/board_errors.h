@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/message_port.h"
+#include "core/message_port.h"
 
 namespace lumora {
 

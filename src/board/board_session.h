@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <thread>
 
-#include "app/message_port.h"
-#include "app/param_info.h"
 #include "board/task_signal.h"
+#include "core/message_port.h"
+#include "core/param_info.h"
 #include "kt410drv.h"
 #include "qm720mul.h"
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/system_error.h"
+#include "core/system_error.h"
 #include "resources/string_table.h"
 #include "support/recording_message_port.h"
 

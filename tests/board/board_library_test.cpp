@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "bitmap_fixture.h"
-#include "emulator.h"
 #include "kt410drv.h"
 #include "protocol.h"
 #include "qm720mul.h"
+#include "support/emulator.h"
 
 namespace {
 

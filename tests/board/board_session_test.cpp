@@ -6,9 +6,9 @@
 #include <regex>
 
 #include "board/board_errors.h"
-#include "emulator.h"
 #include "resources/string_table.h"
 #include "session_support.h"
+#include "support/emulator.h"
 #include "support/recording_message_port.h"
 
 namespace lumora {

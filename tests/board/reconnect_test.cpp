@@ -7,10 +7,10 @@
 #include <QTimer>
 
 #include "board/board_session.h"
-#include "board/reconnect_dialog.h"
-#include "emulator.h"
+#include "board/qt/reconnect_dialog.h"
 #include "resources/string_table.h"
 #include "session_support.h"
+#include "support/emulator.h"
 #include "support/recording_message_port.h"
 
 namespace lumora {

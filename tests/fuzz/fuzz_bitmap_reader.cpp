@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "sources/bitmap_file_reader.h"
-#include "sources/bitmap_info_header.h"
-#include "sources/gif_palette.h"
+#include "sources/common/bitmap_info_header.h"
+#include "sources/pictures/bitmap_file_reader.h"
+#include "sources/pictures/gif_palette.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

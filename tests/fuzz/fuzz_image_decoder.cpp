@@ -8,8 +8,8 @@
 #include <cstring>
 #include <span>
 
-#include "sources/bitmap_info_header.h"
-#include "sources/image_decoder.h"
+#include "sources/common/bitmap_info_header.h"
+#include "sources/pictures/image_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool limited = [] {

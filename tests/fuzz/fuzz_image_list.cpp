@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "sources/image_list_file.h"
+#include "sources/pictures/image_list_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

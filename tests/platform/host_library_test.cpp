@@ -5,12 +5,12 @@
 #include <cstring>
 #include <thread>
 
-#include "app/param_info.h"
+#include "core/param_info.h"
 #include "lumora2_host.h"
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
 #include "platform/shared_block.h"
-#include "runtime_fixture.h"
+#include "support/runtime_fixture.h"
 
 extern "C" int lumora2_host_header_is_c(void);
 

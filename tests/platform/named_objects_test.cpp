@@ -23,7 +23,7 @@
 #include "platform/instance_lock.h"
 #include "platform/runtime_dir.h"
 #include "platform/shared_block.h"
-#include "runtime_fixture.h"
+#include "support/runtime_fixture.h"
 
 namespace lumora::platform {
 namespace {

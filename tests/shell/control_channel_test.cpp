@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "app/shell/control_channel.h"
 #include "fake_ports.h"
 #include "platform/shared_block.h"
+#include "shell/control_channel.h"
 #include "support/recording_message_port.h"
 
 namespace lumora {

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "app/shell/about_dlg.h"
-#include "app/shell/brd_no_input_dlg.h"
+#include "shell/qt/about_dlg.h"
+#include "shell/qt/brd_no_input_dlg.h"
 #include "support/recording_message_port.h"
 
 namespace lumora {

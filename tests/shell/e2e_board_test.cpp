@@ -13,11 +13,11 @@
 #include <sstream>
 #include <thread>
 
-#include "app/param_info.h"
+#include "core/param_info.h"
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
 #include "platform/instance_lock.h"
-#include "process.h"
+#include "support/process.h"
 
 namespace lumora {
 namespace {

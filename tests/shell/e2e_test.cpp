@@ -8,7 +8,7 @@
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
 #include "platform/instance_lock.h"
-#include "process.h"
+#include "support/process.h"
 
 namespace lumora {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/lumora_app.h"
-#include "app/shell/startup_ports.h"
-#include "app/text_convert.h"
+#include "core/text_convert.h"
+#include "shell/lumora_app.h"
+#include "shell/startup_ports.h"
 
 namespace lumora::testing {
 

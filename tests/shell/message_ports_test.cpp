@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/board_choice.h"
-#include "app/shell/noninteractive_board_chooser.h"
-#include "app/shell/noninteractive_message_port.h"
+#include "shell/board_choice.h"
+#include "shell/noninteractive_board_chooser.h"
+#include "shell/noninteractive_message_port.h"
 #include "support/recording_message_port.h"
 
 namespace lumora {

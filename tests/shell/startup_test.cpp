@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/app_settings.h"
-#include "app/shell/lumora_app.h"
+#include "core/app_settings.h"
 #include "fake_ports.h"
+#include "shell/lumora_app.h"
 #include "support/recording_message_port.h"
 
 namespace lumora {

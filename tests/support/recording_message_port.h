@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "app/message_port.h"
+#include "core/message_port.h"
 
 namespace lumora::testing {
 

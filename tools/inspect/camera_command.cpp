@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "inspect_command.h"
-#include "sources/ds_function_cam.h"
-#include "sources/subtype_name_table.h"
-#include "view/camera_video_window.h"
+#include "sources/camera/ds_function_cam.h"
+#include "sources/camera/subtype_name_table.h"
+#include "view/qt/camera_video_window.h"
 
 namespace lumora::inspect {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "inspect_command.h"
-#include "sources/ds_function.h"
+#include "sources/movie/ds_function.h"
 
 namespace lumora::inspect {
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/message_port.h"
+#include "core/message_port.h"
 #include "inspect_command.h"
 #include "resources/string_table.h"
-#include "sources/bitmap_file_reader.h"
-#include "sources/folder_source.h"
-#include "sources/image_decoder.h"
-#include "sources/image_list_file.h"
+#include "sources/pictures/bitmap_file_reader.h"
+#include "sources/pictures/folder_source.h"
+#include "sources/pictures/image_decoder.h"
+#include "sources/pictures/image_list_file.h"
 
 namespace lumora::inspect {
 namespace {

@@ -1,0 +1,79 @@
+#include "board/qt/reconnect_dialog.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimerEvent>
+
+namespace lumora {
+namespace {
+
+// Texts of the dialog template (not string-table entries).
+constexpr const char* kCaption = "再接続";
+constexpr const char* kStaticText = "再接続しています...";
+constexpr const char* kCancelText = "キャンセル";
+
+}  // namespace
+
+ReConnectDialog::ReConnectDialog(QWidget* parent, std::chrono::milliseconds tick)
+    : QDialog(parent), progress_(new QProgressBar(this)), tick_(tick) {
+  setObjectName(QString::number(kDialogId));
+  setWindowTitle(QString::fromUtf8(kCaption));
+  setModal(true);
+  // Dialog units of the template: 186 x 66, from the font's average character size.
+  const QFontMetrics metrics(font());
+  const double unit_x = metrics.averageCharWidth() / 4.0;
+  const double unit_y = metrics.height() / 8.0;
+  auto place = [&](QWidget* widget, int x, int y, int w, int h) {
+    widget->setGeometry(static_cast<int>(x * unit_x), static_cast<int>(y * unit_y),
+                        static_cast<int>(w * unit_x), static_cast<int>(h * unit_y));
+  };
+  setFixedSize(static_cast<int>(186 * unit_x), static_cast<int>(66 * unit_y));
+
+  auto* label = new QLabel(QString::fromUtf8(kStaticText), this);
+  place(label, 12, 12, 64, 8);
+  label->adjustSize();
+  progress_->setObjectName(QString::number(kProgressId));
+  progress_->setRange(0, kTicks);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  place(progress_, 12, 24, 162, 14);
+  auto* cancel = new QPushButton(QString::fromUtf8(kCancelText), this);
+  cancel->setObjectName(QString::number(kCancelId));
+  place(cancel, 66, 48, 50, 14);
+  connect(cancel, &QPushButton::clicked, this, &ReConnectDialog::reject);
+}
+
+void ReConnectDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  tick_count_ = 0;
+  progress_->setRange(0, kTicks);
+  progress_->setValue(0);
+  timer_.start(static_cast<int>(tick_.count()), Qt::PreciseTimer, this);
+}
+
+void ReConnectDialog::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != timer_.timerId()) {
+    QDialog::timerEvent(event);
+    return;
+  }
+  ++tick_count_;
+  progress_->setValue(tick_count_);
+  if (tick_count_ >= kTicks) {
+    timer_.stop();
+    accept();
+  }
+}
+
+void ReConnectDialog::reject() {
+  timer_.stop();
+  QDialog::reject();
+}
+
+bool ReConnectDialogWait::Run() {
+  ReConnectDialog dialog(parent_, tick_);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace lumora

@@ -1,0 +1,35 @@
+#include "shell/control_channel.h"
+
+#include <array>
+
+#include "platform/shared_block.h"
+
+namespace lumora {
+
+int ControlChannel::Restart() {
+  app_.settings().wakeup_mode = WakeupMode::kHost;
+  return hooks_.restart_standby ? hooks_.restart_standby() : -1;
+}
+
+std::int32_t ControlChannel::OnCopyData(
+    std::uint32_t /*tag*/, std::span<const std::uint8_t, platform::kRecordBytes> record) {
+  app_.param() = ParamInfo::FromBytes(record);
+  Restart();
+  return 0;
+}
+
+void ControlChannel::OnFetchRecord() {
+  std::array<std::uint8_t, platform::kRecordBytes> record{};
+  if (platform::TakeRecordFromSharedBlock(record, block_name_) == platform::BlockResult::kTaken)
+    app_.param() = ParamInfo::FromBytes(record);
+  if (Restart() != 0)
+    return;
+  app_.ReplaceHostEvent(FieldText(app_.param().event_name));
+}
+
+void ControlChannel::OnBringToFront() {
+  if (hooks_.bring_to_front)
+    hooks_.bring_to_front();
+}
+
+}  // namespace lumora

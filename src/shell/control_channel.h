@@ -1,0 +1,40 @@
+#pragma once
+// The running instance's side of the control socket: a record handed over by copy-data or
+// fetched from the shared block becomes the current record, and stand-by is restarted with it.
+// Restarting stand-by is the view's work; until it answers 0 the host's event is not signalled.
+
+#include <functional>
+#include <string>
+
+#include "platform/control_socket.h"
+#include "shell/lumora_app.h"
+
+namespace lumora {
+
+class ControlChannel final : public platform::ControlHandler {
+ public:
+  struct Hooks {
+    // Stops the current source, starts stand-by with the current record and begins the board
+    // session: 0 serving, -1 failed (already reported).
+    std::function<int()> restart_standby;
+    std::function<void()> bring_to_front;
+  };
+
+  ControlChannel(CLumoraApp& app, Hooks hooks,
+                 std::string block_name = std::string(platform::kSharedBlockName))
+      : app_(app), hooks_(std::move(hooks)), block_name_(std::move(block_name)) {}
+
+  std::int32_t OnCopyData(std::uint32_t tag,
+                          std::span<const std::uint8_t, platform::kRecordBytes> record) override;
+  void OnFetchRecord() override;
+  void OnBringToFront() override;
+
+ private:
+  int Restart();
+
+  CLumoraApp& app_;
+  Hooks hooks_;
+  std::string block_name_;
+};
+
+}  // namespace lumora

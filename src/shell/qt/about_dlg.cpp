@@ -1,0 +1,46 @@
+#include "shell/qt/about_dlg.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "shell/qt/app_icon.h"
+#include "shell/qt/dialog_units.h"
+
+namespace lumora {
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QString::number(kTemplate));
+  setWindowTitle(QStringLiteral("バージョン情報 Lumora2"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  QFont dialog_font = font();
+  dialog_font.setPointSize(9);
+  setFont(dialog_font);
+  const DialogUnits du(dialog_font);
+  setFixedSize(du.X(225), du.Y(51));
+
+  auto* icon = new QLabel(this);
+  icon->setObjectName(QStringLiteral("icon128"));
+  const QRect icon_place = du.Rect(11, 17, 18, 21);
+  icon->setGeometry(icon_place.x(), icon_place.y(), 32, 32);
+  icon->setPixmap(AppIcon().pixmap(32, 32));
+
+  auto* text = new QLabel(QStringLiteral("Lumora2 Version 1.1.0"), this);
+  text->setObjectName(QStringLiteral("version"));
+  const QRect text_place = du.Rect(40, 15, 119, 8);
+  text->setGeometry(text_place.x(), text_place.y(), text_place.width(),
+                    std::max(text_place.height(), text->sizeHint().height()));
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QString::number(kOk));
+  ok->setGeometry(du.Rect(168, 6, 50, 16));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void OnAppAbout(QWidget* parent) {
+  CAboutDlg dialog(parent);
+  dialog.exec();
+}
+
+}  // namespace lumora

@@ -1,0 +1,112 @@
+#include "sources/camera/camera_grabber.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace lumora {
+namespace {
+
+// How long the capture thread waits for a frame before it looks at its stop request again.
+constexpr std::chrono::milliseconds kPollPeriod{100};
+
+}  // namespace
+
+CameraGrabber::CameraGrabber(std::unique_ptr<CameraDevice> device,
+                             std::unique_ptr<CameraFrameConverter> converter)
+    : header_(converter->output_header()),
+      device_(std::move(device)),
+      converter_(std::move(converter)) {}
+
+CameraGrabber::~CameraGrabber() {
+  Stop();
+}
+
+int CameraGrabber::Start() {
+  if (thread_.joinable())
+    return 0;
+  const int started = device_->StartStreaming();
+  if (started != 0)
+    return started;
+  {
+    std::lock_guard lock(mutex_);
+    failure_ = 0;
+    streaming_ = true;
+  }
+  thread_ = std::jthread([this](std::stop_token stop) { CaptureLoop(stop); });
+  return 0;
+}
+
+void CameraGrabber::Stop() {
+  if (!thread_.joinable())
+    return;
+  thread_.request_stop();
+  thread_.join();
+  thread_ = std::jthread();
+  device_->StopStreaming();
+  {
+    std::lock_guard lock(mutex_);
+    streaming_ = false;
+  }
+  changed_.notify_all();
+}
+
+std::shared_ptr<const CameraSample> CameraGrabber::Current() const {
+  std::lock_guard lock(mutex_);
+  return current_;
+}
+
+int CameraGrabber::failure() const {
+  std::lock_guard lock(mutex_);
+  return failure_;
+}
+
+bool CameraGrabber::WaitForFrameAfter(std::uint64_t sequence,
+                                      std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, limit, [&] { return sequence_ > sequence || !streaming_; });
+  return sequence_ > sequence;
+}
+
+void CameraGrabber::CaptureLoop(const std::stop_token& stop) {
+  while (!stop.stop_requested()) {
+    const int result =
+        device_->NextFrame(kPollPeriod, [this](const RawFrameView& frame) { Publish(frame); });
+    if (result == 0 || result == ETIMEDOUT || result == EAGAIN || result == EINTR)
+      continue;
+    // The device is gone (unplugged, or its driver failed): keep the last frame for the
+    // window, but refuse new samples from now on.
+    {
+      std::lock_guard lock(mutex_);
+      failure_ = result;
+      streaming_ = false;
+    }
+    changed_.notify_all();
+    return;
+  }
+}
+
+void CameraGrabber::Publish(const RawFrameView& frame) {
+  std::shared_ptr<CameraSample> next = std::move(spare_);
+  if (!next) {
+    next = std::make_shared<CameraSample>();
+    next->header = header_;
+    next->storage.resize(header_.size_image + kScalerPadding);
+  }
+  // A frame that cannot be converted (short or corrupt) is skipped; the previous one stays.
+  if (!converter_->Convert(frame, next->storage)) {
+    spare_ = std::move(next);
+    return;
+  }
+  std::shared_ptr<CameraSample> previous;
+  {
+    std::lock_guard lock(mutex_);
+    next->sequence = ++sequence_;
+    previous = std::exchange(current_, std::move(next));
+    // Readers take their copies under the lock, so a buffer nobody else holds now stays free.
+    if (previous && previous.use_count() == 1)
+      spare_ = std::move(previous);
+  }
+  changed_.notify_all();
+}
+
+}  // namespace lumora

@@ -1,0 +1,260 @@
+#include "sources/camera/ds_function_cam.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "core/system_error.h"
+#include "core/text_convert.h"
+#include "resources/string_table.h"
+#include "sources/common/capture_file.h"
+#include "sources/common/compress_range.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::uint32_t kStringInterfaceError = 150;  // "DirectShowインターフェースエラー..."
+constexpr std::uint32_t kStringCaptureFailed = 154;  // "キャプチャに失敗しました"
+constexpr std::uint32_t kStringDeviceName = 155;     // "デバイス%d : %s"
+constexpr std::uint32_t kStringFileOpenError = 180;  // "ファイルオープンエラーが発生しました"
+constexpr std::uint32_t kStringNoMemory = 184;  // "メモリ確保に失敗しました"
+constexpr std::uint32_t kStringSizeRefused = 191;  // "幅:%d, 高さ:%d には設定できません！"
+
+// Cuts a UTF-8 text to `units` UTF-16 units without splitting a surrogate pair.
+std::string CutToUnits(const std::string& text, std::size_t units) {
+  std::u16string wide = ToUtf16(text);
+  if (wide.size() <= units)
+    return text;
+  std::size_t keep = units;
+  if (keep > 0 && wide[keep - 1] >= 0xD800 && wide[keep - 1] <= 0xDBFF)
+    --keep;
+  wide.resize(keep);
+  return ToUtf8(wide);
+}
+
+}  // namespace
+
+DSFunctionCam::DSFunctionCam(MessagePort& messages, CameraEnumerator enumerator)
+    : messages_(messages), enumerator_(std::move(enumerator)) {}
+
+DSFunctionCam::~DSFunctionCam() {
+  Release();
+}
+
+int DSFunctionCam::Init() {
+  Release();
+  if (!enumerator_) {
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
+    return -1;
+  }
+  CameraEntries cameras;
+  // A camera list that cannot be read counts as no camera, like an empty one.
+  if (enumerator_(cameras) != 0 || cameras.empty())
+    return 1;
+  cameras_ = std::move(cameras);
+  initialized_ = true;
+  return 0;
+}
+
+void DSFunctionCam::Release() {
+  // The capture thread ends before the device it reads is closed.
+  grabber_.reset();
+  device_.reset();
+  video_window_ = nullptr;
+  cameras_.clear();
+  device_names_.clear();
+  device_count_ = 0;
+  video_info_ = BitmapInfoHeader{};
+  initialized_ = false;
+  connected_ = false;
+}
+
+const std::vector<std::string>& DSFunctionCam::EnumerateDevices() {
+  device_names_.clear();
+  const std::size_t count = std::min<std::size_t>(cameras_.size(), kMaxDevices);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name =
+        FormatString(kStringDeviceName, static_cast<int>(i), cameras_[i].card_name.c_str());
+    device_names_.push_back(CutToUnits(name, kNameUnits));
+  }
+  device_count_ = static_cast<std::int32_t>(device_names_.size());
+  return device_names_;
+}
+
+int DSFunctionCam::SelectDevice(std::int32_t device, std::unique_ptr<CameraDevice>& opened) {
+  opened.reset();
+  // Only listed cameras can be chosen: a number past the list binds nothing rather than
+  // another camera.
+  if (!initialized_ || device < 0 || device >= kMaxDevices ||
+      static_cast<std::size_t>(device) >= cameras_.size()) {
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
+    return -1;
+  }
+  int error = 0;
+  opened = cameras_[static_cast<std::size_t>(device)].open(error);
+  if (!opened) {
+    ReportFailure(messages_, MessageIcon::kError, error != 0 ? error : kNoSystemReason,
+                  kStringInterfaceError);
+    return -1;
+  }
+  return 0;
+}
+
+int DSFunctionCam::EnumerateFormats(std::int32_t device, CameraFormatTable& table) {
+  // Listing needs no exclusive access, so a camera another instance streams can be listed.
+  std::unique_ptr<CameraDevice> listed;
+  if (SelectDevice(device, listed) != 0)
+    return -1;
+  std::vector<CameraFormat> formats;
+  if (listed->ListFormats(formats) != 0 || formats.empty())
+    return 0;
+  table.Clear();
+  for (const CameraFormat& format : formats)
+    table.Add(format.width, format.height, format.subtype);
+  return 0;
+}
+
+int DSFunctionCam::Connect(std::int32_t device, std::int32_t width, std::int32_t height) {
+  grabber_.reset();
+  connected_ = false;
+  if (SelectDevice(device, device_) != 0)
+    return -1;
+  if (SelectFormat(width, height) != 0) {
+    ShowToolMessage(messages_, MessageIcon::kWarning,
+                    FormatString(kStringSizeRefused, width, height));
+  }
+  CameraFormat current;
+  const int read = device_->CurrentFormat(current);
+  std::unique_ptr<CameraFrameConverter> converter;
+  if (read != 0 || CameraFrameConverter::Create(
+                       current, GrabberVideoSubtype(settings_.video_sub_type), converter) != 0) {
+    ReportFailure(messages_, MessageIcon::kError, read, kStringInterfaceError);
+    device_.reset();
+    return -1;
+  }
+  video_info_ = converter->output_header();
+  video_width_ = video_info_.width;
+  video_height_ = video_info_.height;
+  grabber_ = std::make_unique<CameraGrabber>(std::move(device_), std::move(converter));
+  connected_ = true;
+  return 0;
+}
+
+int DSFunctionCam::SelectFormat(std::int32_t width, std::int32_t height) {
+  if (!device_)
+    return -1;
+  std::vector<CameraFormat> formats;
+  if (device_->ListFormats(formats) != 0)
+    return -1;
+  for (const CameraFormat& format : formats) {
+    if (format.width != width || format.height != height || format.subtype != settings_.sub_type)
+      continue;
+    if (device_->SetFormat(format) == 0)
+      return 0;
+  }
+  return -1;
+}
+
+int DSFunctionCam::Run() {
+  if (!connected_)
+    return -1;
+  const int started = grabber_->Start();
+  if (started != 0) {
+    ReportFailure(messages_, MessageIcon::kError, started, kStringInterfaceError);
+    return -1;
+  }
+  return 0;
+}
+
+VideoRect DSFunctionCam::FitRect(std::int32_t width, std::int32_t height) {
+  const FitResult fit = FitVideo(video_width_, video_height_, width, height,
+                                 stretch_ ? Stretch::kFillArea : Stretch::kKeepAspect, fit_mode_);
+  fit_mode_ = fit.mode;
+  video_rect_ = fit.rect;
+  return video_rect_;
+}
+
+int DSFunctionCam::AttachVideoWindow(CameraVideoSurface& surface) {
+  if (!connected_)
+    return -1;
+  const VideoRect rect =
+      FitRect(surface.OwnerClientWidth(), surface.OwnerClientHeight() - kTextStripHeight);
+  if (!surface.ShowAt(rect))
+    return -1;
+  video_window_ = &surface;
+  return 0;
+}
+
+void DSFunctionCam::DetachVideoWindow(const CameraVideoSurface& surface) {
+  if (video_window_ == &surface)
+    video_window_ = nullptr;
+}
+
+void DSFunctionCam::ResizeVideo(std::int32_t client_width, std::int32_t client_height) {
+  const VideoRect rect = FitRect(client_width, client_height - kTextStripHeight);
+  if (video_window_ != nullptr)
+    video_window_->MoveTo(rect);
+}
+
+int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
+  const std::size_t size = video_info_.size_image;
+  if (size == 0) {
+    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
+    return -1;
+  }
+  try {
+    sample.resize(size);
+  } catch (const std::bad_alloc&) {
+    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
+    return -1;
+  }
+  // A stream that has just started may not have delivered its first frame yet.
+  if (grabber_->failure() == 0 && !grabber_->Current())
+    grabber_->WaitForFrameAfter(0, kFirstFrameWait);
+  const int failure = grabber_->failure();
+  const std::shared_ptr<const CameraSample> current = grabber_->Current();
+  if (failure != 0 || !current) {
+    ReportFailure(messages_, MessageIcon::kWarning, failure, kStringCaptureFailed);
+    return -1;
+  }
+  const std::span<const std::uint8_t> bytes = current->bytes();
+  std::copy(bytes.begin(), bytes.end(), sample.begin());
+  return 0;
+}
+
+int DSFunctionCam::WriteFrameToBoard(BoardImageWriter& board, std::int32_t image_id) {
+  if (!connected_)
+    return 0;
+  std::vector<std::uint8_t> sample;
+  if (TakeSample(sample) != 0)
+    return -1;
+  if (settings_.compress_range && video_info_.bit_count == 16)
+    ExpandCompressedRange(sample);
+  const BitmapInfoHeader::Bytes header = video_info_.ToBytes();
+  return board.WriteBMPImg(image_id, nullptr, sample.data(), header.data());
+}
+
+int DSFunctionCam::SaveFrame(const std::filesystem::path& path) {
+  if (!connected_)
+    return 0;
+  std::vector<std::uint8_t> sample;
+  if (TakeSample(sample) != 0)
+    return -1;
+  if (!WriteCaptureFile(path, BuildGrabberCaptureFile(video_info_, sample))) {
+    const int error = errno;
+    ReportFailure(messages_, MessageIcon::kWarning, error, kStringFileOpenError);
+    return -1;
+  }
+  return 0;
+}
+
+std::shared_ptr<const CameraSample> DSFunctionCam::CurrentFrame() const {
+  return grabber_ ? grabber_->Current() : nullptr;
+}
+
+bool DSFunctionCam::WaitForFrameAfter(std::uint64_t sequence,
+                                      std::chrono::milliseconds limit) const {
+  return grabber_ && grabber_->WaitForFrameAfter(sequence, limit);
+}
+
+}  // namespace lumora

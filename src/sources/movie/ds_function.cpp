@@ -1,0 +1,439 @@
+#include "sources/movie/ds_function.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "core/system_error.h"
+#include "sources/common/capture_file.h"
+#include "sources/common/compress_range.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::uint32_t kInterfaceError = 150;  // the source cannot be set up at all
+constexpr std::uint32_t kCannotPlay = 151;
+constexpr std::uint32_t kNoVideoSize = 152;
+constexpr std::uint32_t kNoStopPosition = 153;
+constexpr std::uint32_t kCaptureFailed = 154;
+constexpr std::uint32_t kFileOpenError = 180;
+constexpr std::uint32_t kOutOfMemory = 184;
+
+std::chrono::steady_clock::time_point WaitDeadline() {
+  return std::chrono::steady_clock::now() + DSFunction::kWaitBound;
+}
+
+}  // namespace
+
+DSFunction::DSFunction(MessagePort& messages, BoardImageWriter* board)
+    : messages_(messages), board_(board) {}
+
+DSFunction::~DSFunction() {
+  Release();
+}
+
+int DSFunction::Init() {
+  if (initialized_)
+    return 1;
+  // FFmpeg needs no objects before a file is opened.
+  initialized_ = true;
+  return 0;
+}
+
+void DSFunction::Release() {
+  if (playback_.joinable()) {
+    playback_.request_stop();
+    playback_.join();  // the thread stops within one frame's decoding
+  }
+  {
+    std::lock_guard lock(mailbox_mutex_);
+    mailbox_.reset();
+    held_back_.reset();
+    playback_finished_ = true;
+  }
+  if (window_ != nullptr) {
+    window_->Present(nullptr);
+    window_->Detach();
+    window_ = nullptr;
+  }
+  current_.reset();
+  decoder_.reset();
+  state_ = GraphState::kStopped;
+  position_ = 0;
+  initialized_ = false;
+  opened_ = false;
+  grab_method_ = 0;
+}
+
+int DSFunction::OpenFile(const std::filesystem::path& path, const OpenOptions& options) {
+  if (!initialized_ || opened_)
+    return 0;
+  const std::optional<VideoSubtype> subtype = FindVideoSubtype(options.video_subtype);
+  if (!subtype) {
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kInterfaceError);
+    return -1;
+  }
+  auto decoder = std::make_unique<MovieDecoder>();
+  MovieOpenError error;
+  if (!decoder->Open(path, &error)) {
+    ReportFailure(messages_, MessageIcon::kWarning, error.system_error, kCannotPlay);
+    return 1;
+  }
+  video_width_ = decoder->width();
+  video_height_ = decoder->height();
+  if (video_width_ <= 0 || video_height_ <= 0) {
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kNoVideoSize);
+    video_width_ = 0;
+    video_height_ = 0;
+  }
+  const double rate = decoder->frame_rate();
+  fps_ = rate > 0.0 ? rate : -1.0;
+  frame_format_ = (options.units == PositionUnits::kFramesWhenAvailable && rate > 0.0) ? 1 : 0;
+  const std::int64_t frame_count = decoder->frame_count();
+  if (frame_count <= 0) {
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kNoStopPosition);
+    return 1;
+  }
+  MovieFramePtr first = decoder->ReadFrame(0);
+  if (first == nullptr || !FrameConverter::CanConvert(first->picture->format)) {
+    // Frames that cannot be turned into the chosen bitmap: the grabber refuses the stream.
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kInterfaceError);
+    return -1;
+  }
+  decoder_ = std::move(decoder);
+  stop_position_ = frame_format_ == 1 ? frame_count - 1 : decoder_->FrameTime(frame_count - 1);
+  start_position_ = 0;
+  subtype_ = *subtype;
+  video_info_ = FrameConverter::SampleHeader(*first->picture, subtype_);
+  state_ = GraphState::kStopped;
+  current_ = std::move(first);
+  position_ = 0;
+  opened_ = true;
+  grab_method_ = 1;
+  return 0;
+}
+
+std::int64_t DSFunction::IndexAt(std::int64_t position) const {
+  return frame_format_ == 1 ? position : decoder_->FrameAt(position);
+}
+
+std::int64_t DSFunction::PositionOf(std::int64_t index) const {
+  return frame_format_ == 1 ? index : decoder_->FrameTime(index);
+}
+
+// --- Playing ---------------------------------------------------------------------------------
+
+void DSFunction::StartPlayback() {
+  {
+    std::lock_guard lock(mailbox_mutex_);
+    playback_finished_ = false;
+  }
+  const std::int64_t shown_index = current_ ? current_->index : -1;
+  const bool with_image = window_ != nullptr;
+  playback_ = std::jthread([this, shown_index, with_image](std::stop_token stop) {
+    PlaybackLoop(std::move(stop), shown_index, with_image);
+  });
+}
+
+void DSFunction::PlaybackLoop(std::stop_token stop, std::int64_t shown_index, bool with_image) {
+  FrameConverter image_converter;
+  const auto start_clock = std::chrono::steady_clock::now();
+  const std::int64_t start_time = decoder_->FrameTime(std::max<std::int64_t>(shown_index, 0));
+  for (std::int64_t index = shown_index + 1; index < decoder_->frame_count(); ++index) {
+    if (stop.stop_requested())
+      break;
+    MovieFramePtr frame = decoder_->ReadFrame(index);
+    if (frame == nullptr)
+      break;
+    std::shared_ptr<const DisplayImage> image;
+    if (with_image)
+      image = image_converter.ToDisplay(*frame->picture);
+    const auto due = start_clock +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::nanoseconds((decoder_->FrameTime(index) - start_time) * 100));
+    std::unique_lock lock(mailbox_mutex_);
+    mailbox_changed_.wait_until(lock, stop, due, [] { return false; });
+    mailbox_changed_.wait(lock, stop, [this] { return !mailbox_.has_value(); });
+    if (stop.stop_requested()) {
+      held_back_ = std::move(frame);
+      break;
+    }
+    mailbox_ = Delivery{std::move(frame), std::move(image)};
+    lock.unlock();
+    QMetaObject::invokeMethod(this, &DSFunction::PresentDelivered, Qt::QueuedConnection);
+  }
+  {
+    std::lock_guard lock(mailbox_mutex_);
+    playback_finished_ = true;
+  }
+  mailbox_changed_.notify_all();
+}
+
+void DSFunction::PresentDelivered() {
+  std::optional<Delivery> delivery;
+  {
+    std::lock_guard lock(mailbox_mutex_);
+    delivery.swap(mailbox_);
+  }
+  mailbox_changed_.notify_all();
+  if (delivery)
+    ShowFrame(std::move(delivery->frame), std::move(delivery->image));
+}
+
+bool DSFunction::HaltPlayback(std::chrono::steady_clock::time_point deadline) {
+  if (!playback_.joinable())
+    return true;
+  playback_.request_stop();
+  {
+    std::unique_lock lock(mailbox_mutex_);
+    if (!mailbox_changed_.wait_until(lock, deadline, [this] { return playback_finished_; }))
+      return false;
+  }
+  playback_.join();
+  std::optional<Delivery> delivery;
+  MovieFramePtr held_back;
+  {
+    std::lock_guard lock(mailbox_mutex_);
+    delivery.swap(mailbox_);
+    held_back = std::move(held_back_);
+  }
+  // The frame that was due is shown; the one not yet due goes back to the decoder.
+  if (delivery)
+    ShowFrame(std::move(delivery->frame), std::move(delivery->image));
+  if (held_back)
+    decoder_->Unread(std::move(held_back));
+  return true;
+}
+
+void DSFunction::ShowFrame(MovieFramePtr frame, std::shared_ptr<const DisplayImage> image) {
+  position_ = PositionOf(frame->index);
+  current_ = std::move(frame);
+  if (window_ != nullptr) {
+    if (!image)
+      image = display_converter_.ToDisplay(*current_->picture);
+    window_->Present(std::move(image));
+  }
+}
+
+int DSFunction::Run() {
+  if (!opened_)
+    return -1;
+  if (state_ == GraphState::kRunning && playback_.joinable())
+    return 0;
+  if (!HaltPlayback(WaitDeadline()))
+    return 0;  // the previous run is still winding down; it stops on its own
+  state_ = GraphState::kRunning;
+  StartPlayback();
+  return 0;
+}
+
+int DSFunction::Pause() {
+  if (!opened_)
+    return -1;
+  state_ = GraphState::kPaused;
+  // A thread that does not stop in time is joined by the next operation that needs the
+  // decoder; WaitUntilPaused reports it.
+  HaltPlayback(WaitDeadline());
+  return 0;
+}
+
+int DSFunction::Stop() {
+  if (!opened_)
+    return -1;
+  if (!HaltPlayback(WaitDeadline()))
+    return -1;
+  state_ = GraphState::kStopped;
+  return MoveTo(IndexAt(start_position_), start_position_) ? 0 : -1;
+}
+
+bool DSFunction::WaitUntilPaused() {
+  // State changes here are synchronous: only a paused graph whose playback thread is still
+  // winding down needs waiting for. A running or stopped graph would never report paused.
+  return state_ == GraphState::kPaused && HaltPlayback(WaitDeadline());
+}
+
+// --- Positions -------------------------------------------------------------------------------
+
+std::int64_t DSFunction::GetPosition() const {
+  return opened_ ? position_ : -1;
+}
+
+bool DSFunction::MoveTo(std::int64_t index, std::int64_t position) {
+  MovieFramePtr frame = decoder_->ReadFrame(index);
+  if (frame == nullptr)
+    return false;
+  ShowFrame(std::move(frame), nullptr);
+  position_ = position;
+  return true;
+}
+
+int DSFunction::Rewind() {
+  if (!opened_)
+    return -1;
+  if (!HaltPlayback(WaitDeadline()))
+    return -1;
+  if (!MoveTo(0, 0))
+    return -1;
+  if (state_ == GraphState::kRunning)
+    StartPlayback();
+  return 0;
+}
+
+int DSFunction::SeekTo(std::int64_t position) {
+  if (!opened_)
+    return -1;
+  if (!WaitUntilPaused())
+    return -1;
+  const std::int64_t target = std::clamp<std::int64_t>(position, 0, stop_position_);
+  return MoveTo(IndexAt(target), target) ? 0 : -1;
+}
+
+int DSFunction::Step(std::int32_t count, std::int32_t mode) {
+  if (!opened_)
+    return -1;
+  if (GetPosition() == stop_position_)
+    return 1;
+  if (mode != 0 && mode != 1)
+    return 0;
+  if (!HaltPlayback(WaitDeadline()))
+    return -1;
+  // Stepping shows a single frame and holds it, as a frame step of a playing movie does.
+  state_ = GraphState::kPaused;
+  const std::int64_t last_index = decoder_->frame_count() - 1;
+  if (mode == 0) {
+    const std::int64_t index = std::clamp<std::int64_t>(current_->index + count, 0, last_index);
+    return MoveTo(index, PositionOf(index)) ? 0 : -1;
+  }
+  // The delta is computed in 64 bits: large steps of media time must not wrap around.
+  const std::int64_t delta =
+      frame_format_ == 1 ? count : static_cast<std::int64_t>(count) * kMediaTimeStep;
+  const std::int64_t target = std::clamp<std::int64_t>(position_ + delta, 0, stop_position_);
+  return MoveTo(IndexAt(target), target) ? 0 : -1;
+}
+
+// --- Video window ----------------------------------------------------------------------------
+
+VideoRect DSFunction::FitRect(std::int32_t area_width, std::int32_t area_height) {
+  const FitResult fit =
+      FitVideo(video_width_, video_height_, area_width, area_height, stretch_, fit_mode_);
+  fit_mode_ = fit.mode;
+  video_rect_ = fit.rect;
+  return video_rect_;
+}
+
+VideoRect DSFunction::FitToWindow(ClientArea window_client) {
+  return FitRect(window_client.width, window_client.height - kReservedBottom);
+}
+
+int DSFunction::AttachVideoWindow(VideoWindowPort& window) {
+  if (!opened_)
+    return -1;
+  const VideoRect rect = FitToWindow(window.OwnerClientArea());
+  if (!window.Attach(rect))
+    return -1;
+  window_ = &window;
+  if (current_)
+    window_->Present(display_converter_.ToDisplay(*current_->picture));
+  return 0;
+}
+
+void DSFunction::ResizeVideo(ClientArea client) {
+  const VideoRect rect = FitToWindow(client);
+  if (window_ != nullptr)
+    window_->Place(rect);
+}
+
+void DSFunction::FillVideoWindow(ClientArea area) {
+  if (window_ != nullptr)
+    window_->Place({0, 0, area.width, area.height});
+}
+
+// --- Frames out ------------------------------------------------------------------------------
+
+MovieFramePtr DSFunction::CurrentSample() {
+  if (current_)
+    return current_;
+  // Only while playing can a frame still arrive; wait a bounded time for it.
+  std::optional<Delivery> delivery;
+  {
+    std::unique_lock lock(mailbox_mutex_);
+    mailbox_changed_.wait_until(lock, WaitDeadline(),
+                                [this] { return mailbox_.has_value() || playback_finished_; });
+    delivery.swap(mailbox_);
+  }
+  mailbox_changed_.notify_all();
+  if (delivery)
+    ShowFrame(std::move(delivery->frame), std::move(delivery->image));
+  return current_;
+}
+
+bool DSFunction::TakeSample(const MovieFrame& frame, std::vector<std::uint8_t>& sample) {
+  const std::size_t size = FrameConverter::SampleSize(*frame.picture, subtype_);
+  if (size == 0) {
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    return false;
+  }
+  try {
+    sample.resize(size);
+  } catch (const std::bad_alloc&) {
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kOutOfMemory);
+    return false;
+  }
+  if (!sample_converter_.ToSample(*frame.picture, subtype_, sample)) {
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    return false;
+  }
+  return true;
+}
+
+MovieFramePtr DSFunction::TakeCurrentSample(std::vector<std::uint8_t>& sample) {
+  MovieFramePtr frame = CurrentSample();
+  if (frame == nullptr) {
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    return nullptr;
+  }
+  if (!TakeSample(*frame, sample))
+    return nullptr;
+  return frame;
+}
+
+int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_info,
+                                  CompressRange compress_range) {
+  if (!opened_)
+    return 0;
+  std::vector<std::uint8_t> sample;
+  const MovieFramePtr frame = TakeCurrentSample(sample);
+  if (frame == nullptr)
+    return -1;
+  const BitmapInfoHeader header = FrameConverter::SampleHeader(*frame->picture, subtype_);
+  if (compress_range == CompressRange::kOn && header.bit_count == 16)
+    ExpandCompressedRange(sample);
+  if (board_ == nullptr)
+    return -1;
+  const std::int32_t rect[4] = {param_info.sx, param_info.sy, param_info.xlng, param_info.ylng};
+  const BitmapInfoHeader::Bytes header_bytes = header.ToBytes();
+  return board_->WriteBMPImg(image_id, rect, sample.data(), header_bytes.data());
+}
+
+int DSFunction::SaveFrame(const std::filesystem::path& path) {
+  if (!opened_)
+    return 0;
+  std::vector<std::uint8_t> sample;
+  const MovieFramePtr frame = TakeCurrentSample(sample);
+  if (frame == nullptr)
+    return -1;
+  const std::vector<std::uint8_t> contents =
+      BuildGrabberCaptureFile(FrameConverter::SampleHeader(*frame->picture, subtype_), sample);
+  if (!WriteCaptureFile(path, contents)) {
+    const int reason = errno;
+    ReportFailure(messages_, MessageIcon::kWarning, reason, kFileOpenError);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace lumora

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/app_settings.h"
+#include "core/settings_store.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("lumora_settings_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  SettingsLocations Locations() const {
+    return {(dir_ / "machine.ini").string(), (dir_ / "user" / "user.ini").string()};
+  }
+  // QSettings keeps a parsed copy of each file and rereads it only when its size or time
+  // changed; a same-size rewrite within one clock tick would go unseen, so the time moves on.
+  void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    const bool existed = fs::exists(path);
+    const fs::file_time_type before = existed ? fs::last_write_time(path) : fs::file_time_type{};
+    std::ofstream(path) << text;
+    if (existed)
+      fs::last_write_time(path,
+                          std::max(fs::last_write_time(path), before + std::chrono::seconds(1)));
+  }
+  std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // A store holding every value, with stand-by chosen by the user.
+  void SaveFullStore(std::int32_t board) {
+    SettingsStore store(Locations());
+    AppSettings s;
+    s.wakeup_mode = WakeupMode::kUser;
+    s.mode = SourceKind::kCamera;
+    s.sx = 100;
+    s.sy = 110;
+    s.xlng = 800;
+    s.ylng = 600;
+    s.maximized_window = 3;
+    s.RememberDirectory(DirectoryKind::kMovie, u"/videos/日本語");
+    s.RememberDirectory(DirectoryKind::kImageList, u"/lists");
+    s.cap_mode_fix = 1;
+    s.capture_mode = 2;
+    s.frame_step = 25;
+    s.sub_type = 0xE436EB7Du;  // an RGB subtype's first word: above the signed range
+    s.video_sub_type = 1;
+    s.compress_range = 1;
+    ParamInfo p;
+    p.type = SourceType::kImageList;
+    p.sx = 8;
+    p.sy = 16;
+    p.xlng = 320;
+    p.ylng = 240;
+    p.loop_mode = 1;
+    SetFieldText(p.param_name, u"/lists/a.lst");
+    SaveSettings(store, SettingsKeys::ForBoard(board), s, p);
+    saved_settings_ = s;
+    saved_param_ = p;
+  }
+
+  fs::path dir_;
+  AppSettings saved_settings_;
+  ParamInfo saved_param_;
+};
+
+TEST_F(SettingsTest, EmptyStoreGivesEveryDefaultAndIsIncomplete) {
+  SettingsStore store(Locations());
+  AppSettings s;
+  s.wakeup_mode = WakeupMode::kUser;
+  ParamInfo p;
+  EXPECT_FALSE(LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p));
+  EXPECT_EQ(s, AppSettings{});
+  EXPECT_EQ(s.sub_type, 0x32595559u);  // "YUY2"
+  EXPECT_EQ(p.type, SourceType::kMovie);
+  EXPECT_EQ(p.sx, 0);
+  EXPECT_EQ(p.sy, 0);
+  EXPECT_EQ(p.xlng, 640);
+  EXPECT_EQ(p.ylng, 512);
+  EXPECT_EQ(p.loop_mode, 0);
+  EXPECT_TRUE(FieldEmpty(p.param_name));
+  EXPECT_EQ(p.board, -1);
+}
+
+TEST_F(SettingsTest, SaveThenLoadGivesBackEveryValueAndResumesStandby) {
+  SaveFullStore(0);
+  SettingsStore store(Locations());
+  AppSettings s;
+  ParamInfo p;
+  EXPECT_TRUE(LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p));
+  EXPECT_EQ(s, saved_settings_);
+  EXPECT_EQ(p, saved_param_);
+  EXPECT_EQ(s.wakeup_mode, WakeupMode::kUser);
+}
+
+TEST_F(SettingsTest, KeysUseThreeDigitBoardNumbers) {
+  SettingsKeys keys = SettingsKeys::ForBoard(12);
+  EXPECT_EQ(keys.board_key, "SOFTWARE\\TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B012");
+  EXPECT_EQ(keys.standby_key, "SOFTWARE\\TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B012\\ParamInfo");
+  SaveFullStore(12);
+  const std::string text = ReadFile(dir_ / "machine.ini");
+  EXPECT_NE(text.find("[SOFTWARE]\nTORVANE\\KT410SYS\\TOOLS\\Lumora2\\B012\\"), std::string::npos);
+  EXPECT_NE(text.find("TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B012\\ParamInfo\\type=3"),
+            std::string::npos);
+  EXPECT_NE(text.find("B012\\MAXIMIZED%20Window=3"), std::string::npos);
+  SettingsStore store(Locations());
+  AppSettings s;
+  ParamInfo p;
+  EXPECT_FALSE(LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p));  // other board
+}
+
+TEST_F(SettingsTest, MissingStandbyValueTurnsStandbyOff) {
+  SaveFullStore(0);
+  std::string text = ReadFile(dir_ / "machine.ini");
+  const auto at = text.find("ParamInfo\\loop_mode=1\n");
+  ASSERT_NE(at, std::string::npos);
+  const auto line_start = text.rfind('\n', at) + 1;
+  text.erase(line_start, text.find('\n', at) + 1 - line_start);
+  WriteFile(dir_ / "machine.ini", text);
+
+  SettingsStore store(Locations());
+  AppSettings s;
+  ParamInfo p;
+  EXPECT_FALSE(LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p));
+  EXPECT_EQ(s.wakeup_mode, WakeupMode::kNone);
+  EXPECT_EQ(p.loop_mode, 0);
+  EXPECT_EQ(FieldText(p.param_name), u"/lists/a.lst");
+}
+
+TEST_F(SettingsTest, CaptureValuesAreIgnoredUnlessTheModeIsFixed) {
+  WriteFile(dir_ / "machine.ini",
+            "[SOFTWARE]\nTORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\CapModeFix=0\n"
+            "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\CaptureMode=2\n"
+            "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\FrameStep=9\n");
+  SettingsStore store(Locations());
+  AppSettings s;
+  ParamInfo p;
+  LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p);
+  EXPECT_EQ(s.capture_mode, 0);
+  EXPECT_EQ(s.frame_step, 1);
+
+  SaveFullStore(1);
+  WriteFile(dir_ / "machine.ini", [&] {
+    std::string text = ReadFile(dir_ / "machine.ini");
+    text.replace(text.find("CapModeFix=1"), 12, "CapModeFix=0");
+    return text;
+  }());
+  SettingsStore again(Locations());
+  EXPECT_TRUE(LoadSettings(again, SettingsKeys::ForBoard(1), false, s, p))
+      << "skipped capture values do not make the load incomplete";
+  EXPECT_EQ(s.capture_mode, 0);
+  EXPECT_EQ(s.frame_step, 1);
+}
+
+TEST_F(SettingsTest, HostStandbySavesAsNoneAndLeavesTheStoredRecordAlone) {
+  SaveFullStore(0);
+  SettingsStore store(Locations());
+  AppSettings s = saved_settings_;
+  s.wakeup_mode = WakeupMode::kHost;
+  ParamInfo host;
+  host.type = SourceType::kMovie;
+  SetFieldText(host.param_name, u"/host/movie.avi");
+  SaveSettings(store, SettingsKeys::ForBoard(0), s, host);
+
+  SettingsStore reread(Locations());
+  AppSettings loaded;
+  ParamInfo p;
+  LoadSettings(reread, SettingsKeys::ForBoard(0), false, loaded, p);
+  EXPECT_EQ(loaded.wakeup_mode, WakeupMode::kNone);
+  EXPECT_EQ(p.type, SourceType::kImageList);
+  EXPECT_EQ(FieldText(p.param_name), u"/lists/a.lst");
+}
+
+TEST_F(SettingsTest, KeepStandbyLeavesTheCommandLineRecord) {
+  SaveFullStore(0);
+  SettingsStore store(Locations());
+  AppSettings s;
+  s.wakeup_mode = WakeupMode::kHost;
+  ParamInfo p;
+  p.board = 0;
+  SetFieldText(p.param_name, u"/host/movie.avi");
+  const ParamInfo before = p;
+  EXPECT_TRUE(LoadSettings(store, SettingsKeys::ForBoard(0), true, s, p));
+  EXPECT_EQ(p, before);
+  EXPECT_EQ(s.wakeup_mode, WakeupMode::kHost);
+  EXPECT_EQ(s.mode, SourceKind::kCamera);
+}
+
+TEST_F(SettingsTest, StringsOver520BytesAreMissing) {
+  const std::string fits(260, 'a'), too_long(261, 'a');
+  WriteFile(dir_ / "machine.ini", "[k]\nfits=" + fits + "\nlong=" + too_long +
+                                      "\nnumber=12\nhuge=4294967296\n"
+                                      "word=4294967295\ntext=abc\n");
+  SettingsStore store(Locations());
+  TextField field{};
+  SetFieldText(field, u"old");
+  EXPECT_FALSE(store.ReadString(SettingsRoot::kMachine, "k", "long", field));
+  EXPECT_EQ(FieldText(field), u"old");
+  EXPECT_TRUE(store.ReadString(SettingsRoot::kMachine, "k", "fits", field));
+  EXPECT_EQ(FieldText(field).size(), 260u);
+  EXPECT_EQ(store.ReadNumber(SettingsRoot::kMachine, "k", "number"), 12);
+  EXPECT_EQ(store.ReadNumber(SettingsRoot::kMachine, "k", "huge"), std::nullopt);
+  EXPECT_EQ(store.ReadNumber(SettingsRoot::kMachine, "k", "word"), -1);
+  EXPECT_EQ(store.ReadNumber(SettingsRoot::kMachine, "k", "text"), std::nullopt);
+  EXPECT_EQ(store.ReadNumber(SettingsRoot::kMachine, "absent", "number"), std::nullopt);
+}
+
+TEST_F(SettingsTest, StoredParamNameOver520BytesCountsAsMissing) {
+  SaveFullStore(0);
+  std::string text = ReadFile(dir_ / "machine.ini");
+  const std::string old_line = "param_name=/lists/a.lst";
+  text.replace(text.find(old_line), old_line.size(), "param_name=" + std::string(261, 'x'));
+  WriteFile(dir_ / "machine.ini", text);
+  SettingsStore store(Locations());
+  AppSettings s;
+  ParamInfo p;
+  EXPECT_FALSE(LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p));
+  EXPECT_EQ(s.wakeup_mode, WakeupMode::kNone);
+  EXPECT_TRUE(FieldEmpty(p.param_name));
+}
+
+TEST_F(SettingsTest, RememberDirectoryKeepsUpTo259Characters) {
+  AppSettings s;
+  s.RememberDirectory(DirectoryKind::kMovie, std::u16string(259, u'd'));
+  ASSERT_TRUE(s.RememberedDirectory(DirectoryKind::kMovie).has_value());
+  EXPECT_EQ(s.RememberedDirectory(DirectoryKind::kMovie)->size(), 259u);
+  s.RememberDirectory(DirectoryKind::kMovie, std::u16string(260, u'd'));
+  EXPECT_FALSE(s.RememberedDirectory(DirectoryKind::kMovie).has_value());
+  s.RememberDirectory(DirectoryKind::kImageList, u"/lists");
+  s.RememberDirectory(DirectoryKind::kImageList, u"");
+  EXPECT_FALSE(s.RememberedDirectory(DirectoryKind::kImageList).has_value());
+  EXPECT_FALSE(s.RememberedDirectory(DirectoryKind::kMovie).has_value());
+}
+
+TEST_F(SettingsTest, LangAndUserAreReadMachineWideAndUserMovesTheRest) {
+  WriteFile(dir_ / "machine.ini",
+            "[SOFTWARE]\nTORVANE\\KT410SYS\\User=1\n"
+            "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\Lang=2\n"
+            "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\mode=1\n");
+  // The per-user root holds its own Lang and User, which must not be used.
+  WriteFile(dir_ / "user" / "user.ini",
+            "[SOFTWARE]\nTORVANE\\KT410SYS\\User=0\n"
+            "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\Lang=1\n"
+            "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\mode=2\n");
+  SettingsStore store(Locations());
+  EXPECT_EQ(ReadLanguage(store), 2);
+  ASSERT_TRUE(ReadUserRoot(store));
+  store.SetSettingsRoot(SettingsRoot::kUser);
+  AppSettings s;
+  ParamInfo p;
+  LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p);
+  EXPECT_EQ(s.mode, SourceKind::kCamera);
+
+  s.mode = SourceKind::kImageListOrFolder;
+  SaveSettings(store, SettingsKeys::ForBoard(0), s, p);
+  EXPECT_NE(ReadFile(dir_ / "user" / "user.ini").find("mode=1"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir_ / "machine.ini").find("WakeupMode"), std::string::npos);
+}
+
+TEST_F(SettingsTest, NoUserValueKeepsTheMachineRoot) {
+  SettingsStore store(Locations());
+  EXPECT_FALSE(ReadUserRoot(store));
+  EXPECT_EQ(ReadLanguage(store), 0);
+  WriteFile(dir_ / "machine.ini", "[SOFTWARE]\nTORVANE\\KT410SYS\\User=0\n");
+  SettingsStore again(Locations());
+  EXPECT_FALSE(ReadUserRoot(again));
+}
+
+TEST_F(SettingsTest, DamagedOrUnreadableFilesGiveTheDefaults) {
+  WriteFile(dir_ / "machine.ini",
+            std::string("[SOFTWARE/TORVANE/KT410SYS/TOOLS/Lumora2/B000\nmode=\"1\n\x01\xff\xfe=") +
+                std::string(5000, '[') + "\n");
+  {
+    SettingsStore store(Locations());
+    AppSettings s;
+    ParamInfo p;
+    EXPECT_FALSE(LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p));
+    EXPECT_EQ(s, AppSettings{});
+  }
+  if (::geteuid() != 0) {  // root reads every file, so the permission case needs a plain user
+    fs::remove(dir_ / "machine.ini");
+    WriteFile(dir_ / "machine.ini",
+              "[SOFTWARE]\nTORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\mode=2\n");
+    ::chmod((dir_ / "machine.ini").c_str(), 0);
+    SettingsStore store(Locations());
+    AppSettings s;
+    ParamInfo p;
+    LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p);
+    EXPECT_EQ(s.mode, SourceKind::kMovie);
+  }
+}
+
+TEST_F(SettingsTest, SaveReplacesTheFileWholeAndFailsSilently) {
+  SaveFullStore(0);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_TRUE(entry.path().filename() == "machine.ini" || entry.is_directory())
+        << "left behind: " << entry.path();
+  }
+  SettingsStore store({(dir_ / "machine.ini" / "not_a_dir.ini").string(), Locations().user_file});
+  AppSettings s;
+  ParamInfo p;
+  SaveSettings(store, SettingsKeys::ForBoard(0), s, p);  // must not throw or crash
+  SettingsStore reread(Locations());
+  AppSettings loaded;
+  EXPECT_TRUE(LoadSettings(reread, SettingsKeys::ForBoard(0), false, loaded, p));
+  EXPECT_EQ(loaded, saved_settings_);
+}
+
+TEST(FolderRule, ServesTheFolderInStandby) {
+  ParamInfo p;
+  p.sx = 5;
+  AppSettings s;
+  ASSERT_TRUE(ApplyFolderRule(u"/data/pics", p, s));
+  EXPECT_EQ(p.type, SourceType::kFolder);
+  EXPECT_EQ(p.loop_mode, 0);
+  EXPECT_EQ(FieldText(p.param_name), u"/data/pics");
+  EXPECT_EQ(p.sx, 5);
+  EXPECT_EQ(s.wakeup_mode, WakeupMode::kUser);
+
+  ParamInfo untouched;
+  AppSettings untouched_settings;
+  EXPECT_FALSE(ApplyFolderRule(std::u16string(260, u'x'), untouched, untouched_settings));
+  EXPECT_EQ(untouched, ParamInfo{});
+  EXPECT_EQ(untouched_settings.wakeup_mode, WakeupMode::kNone);
+}
+
+}  // namespace
+}  // namespace lumora

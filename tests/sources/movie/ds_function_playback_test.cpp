@@ -1,0 +1,189 @@
+// Playing: decoding on the playback thread, presenting on the main thread's event loop.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "sources/movie/ds_function.h"
+#include "support/movie_test_support.h"
+#include "support/recording_message_port.h"
+
+namespace lumora {
+namespace {
+
+using testing::FfmpegFrame;
+using testing::RecordingBoard;
+using testing::RecordingMessagePort;
+using testing::TestMovie;
+using testing::ToBottomUpBitmap;
+
+// A video window that records what the source did with it.
+class RecordingVideoWindow final : public VideoWindowPort {
+ public:
+  ClientArea OwnerClientArea() const override { return owner; }
+  bool Attach(const VideoRect& rect) override {
+    attached = true;
+    placed.push_back(rect);
+    return attach_result;
+  }
+  void Place(const VideoRect& rect) override { placed.push_back(rect); }
+  void Present(std::shared_ptr<const DisplayImage> image) override {
+    if (image)
+      ++presented;
+    last_image = std::move(image);
+  }
+  void Detach() override { attached = false; }
+
+  ClientArea owner{1000, 543};
+  bool attach_result = true;
+  bool attached = false;
+  std::vector<VideoRect> placed;
+  int presented = 0;
+  std::shared_ptr<const DisplayImage> last_image;
+};
+
+class PlaybackTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "ds_function_playback_test";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr)
+      application_ = std::make_unique<QCoreApplication>(argc, argv);
+  }  // Qt's own globals are gone by the time static objects are destroyed: the application
+  // object must go first.
+  static void TearDownTestSuite() { application_.reset(); }
+
+  // Runs the event loop until `done` holds; false when it did not within a generous bound.
+  static bool ProcessEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+      if (timer.elapsed() > 20'000)
+        return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(1);
+    }
+    return true;
+  }
+
+  void ExpectShowing(std::int64_t index) {
+    ParamInfo param = ParamInfo::Initial();
+    board_.writes.clear();
+    ASSERT_EQ(source_.WriteFrameToBoard(1, param, CompressRange::kOff), 0);
+    ASSERT_EQ(board_.writes.size(), 1u);
+    const auto expected =
+        ToBottomUpBitmap(FfmpegFrame(TestMovie("h264.mp4"), index, "bgr24"), 162, 120, 24);
+    EXPECT_TRUE(board_.writes[0].bits == expected) << "frame " << index;
+  }
+
+  static inline std::unique_ptr<QCoreApplication> application_;
+  RecordingMessagePort messages_;
+  RecordingBoard board_;
+  RecordingVideoWindow window_;  // outlives the source, which uses it until Release
+  DSFunction source_{messages_, &board_};
+};
+
+TEST_F(PlaybackTest, RunPlaysOnItsOwnAndPauseHoldsTheFrame) {
+  source_.Init();
+  ASSERT_EQ(source_.OpenFile(TestMovie("h264.mp4"), {}), 0);
+  ASSERT_EQ(source_.AttachVideoWindow(window_), 0);
+  ASSERT_EQ(source_.Run(), 0);
+  EXPECT_EQ(source_.graph_state(), GraphState::kRunning);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return source_.GetPosition() >= 10; }));
+  ASSERT_EQ(source_.Pause(), 0);
+  const std::int64_t held = source_.GetPosition();
+  // Nothing moves while paused, even with events flowing.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  EXPECT_EQ(source_.GetPosition(), held);
+  ExpectShowing(held);
+  EXPECT_GE(window_.presented, 10);
+  ASSERT_NE(window_.last_image, nullptr);
+  EXPECT_EQ(window_.last_image->width, 162);
+
+  // A step after pausing goes on from the frame that was held.
+  ASSERT_EQ(source_.Step(1, 0), 0);
+  ExpectShowing(held + 1);
+  // Seeking needs the pause; a running movie refuses it.
+  ASSERT_EQ(source_.Run(), 0);
+  EXPECT_EQ(source_.SeekTo(2), -1);
+  ASSERT_EQ(source_.Pause(), 0);
+  EXPECT_EQ(source_.SeekTo(2), 0);
+  ExpectShowing(2);
+}
+
+TEST_F(PlaybackTest, PlayingToTheEndStandsOnTheStopPosition) {
+  source_.Init();
+  ASSERT_EQ(source_.OpenFile(TestMovie("h264.mp4"), {}), 0);
+  ASSERT_EQ(source_.Pause(), 0);
+  ASSERT_EQ(source_.SeekTo(40), 0);
+  ASSERT_EQ(source_.Run(), 0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return source_.GetPosition() == source_.stop_position(); }));
+  ExpectShowing(49);
+  EXPECT_EQ(source_.Step(1, 0), 1);
+  EXPECT_EQ(source_.Rewind(), 0);
+  ExpectShowing(0);
+  source_.Release();
+  EXPECT_FALSE(source_.opened());
+}
+
+TEST_F(PlaybackTest, ReleaseWhilePlayingEndsThePlaybackAndIgnoresLateDeliveries) {
+  source_.Init();
+  ASSERT_EQ(source_.OpenFile(TestMovie("with_audio.avi"), {}), 0);
+  ASSERT_EQ(source_.AttachVideoWindow(window_), 0);
+  ASSERT_EQ(source_.Run(), 0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return source_.GetPosition() >= 3; }));
+  source_.Release();
+  EXPECT_FALSE(source_.opened());
+  EXPECT_EQ(source_.GetPosition(), -1);
+  const int presented = window_.presented;
+  // Presentations already queued find nothing to show.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  EXPECT_EQ(window_.presented, presented);
+  EXPECT_FALSE(window_.attached);
+  // The source can be used again from the start.
+  EXPECT_EQ(source_.Init(), 0);
+  ASSERT_EQ(source_.OpenFile(TestMovie("mpeg1.mpg"), {}), 0);
+  EXPECT_EQ(source_.current_frame(), 0);
+}
+
+TEST_F(PlaybackTest, TheVideoWindowIsPlacedByTheFit) {
+  source_.Init();
+  ASSERT_EQ(source_.AttachVideoWindow(window_), -1);  // no movie, no window
+  ASSERT_EQ(source_.OpenFile(TestMovie("mpeg4.avi"), {}), 0);
+  ASSERT_EQ(source_.AttachVideoWindow(window_), 0);
+  EXPECT_TRUE(window_.attached);
+  // 1000 x 543 less the 43-pixel strip: 162 x 120 fits at its own size, centred.
+  ASSERT_EQ(window_.placed.size(), 1u);
+  EXPECT_EQ(window_.placed[0], (VideoRect{419, 190, 581, 310}));
+  EXPECT_EQ(source_.fit_mode(), FitMode::kNativeCentred);
+  EXPECT_EQ(window_.presented, 1);
+
+  source_.ResizeVideo({243, 143});  // 243 x 100 is wider than the video's aspect
+  EXPECT_EQ(window_.placed.back(), (VideoRect{54, 0, 189, 100}));
+  EXPECT_EQ(source_.fit_mode(), FitMode::kHeightLimited);
+  source_.FillVideoWindow({320, 200});
+  EXPECT_EQ(window_.placed.back(), (VideoRect{0, 0, 320, 200}));
+  EXPECT_EQ(source_.FitToWindow({1000, 543}), (VideoRect{419, 190, 581, 310}));
+
+  source_.Release();
+  EXPECT_FALSE(window_.attached);
+  EXPECT_EQ(window_.last_image, nullptr);
+}
+
+TEST_F(PlaybackTest, AWindowThatCannotBeShownFailsTheAttach) {
+  source_.Init();
+  ASSERT_EQ(source_.OpenFile(TestMovie("mpeg4.avi"), {}), 0);
+  window_.attach_result = false;
+  EXPECT_EQ(source_.AttachVideoWindow(window_), -1);
+  source_.Release();
+  EXPECT_EQ(window_.presented, 0);
+}
+
+}  // namespace
+}  // namespace lumora
