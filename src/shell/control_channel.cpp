@@ -7,13 +7,13 @@
 namespace lumora {
 
 int ControlChannel::Restart() {
-  app_.settings().wakeup_mode = WakeupMode::kHost;
+  context_.settings().wakeup_mode = WakeupMode::kHost;
   return hooks_.restart_standby ? hooks_.restart_standby() : -1;
 }
 
 std::int32_t ControlChannel::OnCopyData(
     std::uint32_t /*tag*/, std::span<const std::uint8_t, platform::kRecordBytes> record) {
-  app_.param() = ParamInfo::FromBytes(record);
+  context_.ReplaceRecord(ParamInfo::FromBytes(record));
   Restart();
   return 0;
 }
@@ -21,10 +21,10 @@ std::int32_t ControlChannel::OnCopyData(
 void ControlChannel::OnFetchRecord() {
   std::array<std::uint8_t, platform::kRecordBytes> record{};
   if (platform::TakeRecordFromSharedBlock(record, block_name_) == platform::BlockResult::kTaken)
-    app_.param() = ParamInfo::FromBytes(record);
+    context_.ReplaceRecord(ParamInfo::FromBytes(record));
   if (Restart() != 0)
     return;
-  app_.ReplaceHostEvent(FieldText(app_.param().event_name));
+  context_.host_event().Replace(FieldText(context_.record().event_name));
 }
 
 void ControlChannel::OnBringToFront() {

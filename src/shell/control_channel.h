@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "core/run_context.h"
 #include "platform/control_socket.h"
-#include "shell/lumora_app.h"
 
 namespace lumora {
 
@@ -20,9 +20,9 @@ class ControlChannel final : public platform::ControlHandler {
     std::function<void()> bring_to_front;
   };
 
-  ControlChannel(CLumoraApp& app, Hooks hooks,
+  ControlChannel(RunContext& context, Hooks hooks,
                  std::string block_name = std::string(platform::kSharedBlockName))
-      : app_(app), hooks_(std::move(hooks)), block_name_(std::move(block_name)) {}
+      : context_(context), hooks_(std::move(hooks)), block_name_(std::move(block_name)) {}
 
   std::int32_t OnCopyData(std::uint32_t tag,
                           std::span<const std::uint8_t, platform::kRecordBytes> record) override;
@@ -32,7 +32,7 @@ class ControlChannel final : public platform::ControlHandler {
  private:
   int Restart();
 
-  CLumoraApp& app_;
+  RunContext& context_;
   Hooks hooks_;
   std::string block_name_;
 };

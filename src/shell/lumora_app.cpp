@@ -22,28 +22,15 @@ std::string AppTitle() {
 
 }  // namespace
 
-CLumoraApp::CLumoraApp(StartupPorts ports) : ports_(ports) {}
+CLumoraApp::CLumoraApp(StartupPorts ports) : ports_(ports), context_(ports.store, ports.objects) {}
 
 void CLumoraApp::ShowError(const std::string& text) {
   ports_.messages.Show(MessageBox{AppTitle(), text, MessageIcon::kError, MessageButtons::kOk});
 }
 
-void CLumoraApp::SignalHostEvent() {
-  if (host_event_open_)
-    ports_.objects.SignalHostEvent();
-}
-
-void CLumoraApp::ReplaceHostEvent(std::u16string_view event_name) {
-  if (host_event_open_)
-    ports_.objects.CloseHostEvent();
-  host_event_open_ = ports_.objects.OpenHostEvent(event_name);
-  if (host_event_open_)
-    ports_.objects.SignalHostEvent();
-}
-
 // A failure after the host's event was opened: signal it; closing is left to process end.
 bool CLumoraApp::Fail() {
-  SignalHostEvent();
+  context_.host_event().Signal();
   return false;
 }
 
@@ -51,22 +38,22 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
   ports_.board.DisableIPErrorMessage();
   ports_.board.DisableIPErrorSkip();
 
-  param_ = ParamInfo::Initial();
   const CommandLine command_line = ParseCommandLine(arguments);
-  param_ = command_line.param;
+  ParamInfo record = command_line.param;
+  RunIdentity identity;
+  AppSettings& settings = context_.settings();
 
   if (command_line.form == LaunchForm::kUnit) {
-    title_ = FormatText("%s [Unit%d]", AppTitle().c_str(), param_.board);
-    unit_mode_ = true;
+    identity.title = FormatText("%s [Unit%d]", AppTitle().c_str(), record.board);
+    identity.unit_mode = true;
   } else {
     if (command_line.form == LaunchForm::kHost) {
-      settings_.wakeup_mode = WakeupMode::kHost;
-      if (!ports_.objects.OpenHostEvent(FieldText(param_.event_name))) {
+      settings.wakeup_mode = WakeupMode::kHost;
+      if (!context_.host_event().Open(FieldText(record.event_name))) {
         ShowError(LoadString(kHostInterfaceError));
         return false;
       }
-      host_event_open_ = true;
-      ports_.objects.ResetHostEvent();
+      context_.host_event().Reset();
     }
 
     BoardList boards{};
@@ -82,36 +69,39 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
       ShowError(LoadString(kBadParameters));
       return Fail();
     }
-    if (!SelectBoard(boards, count))
+    if (!SelectBoard(boards, count, record, identity))
       return Fail();
   }
+  identity.board = record.board;
+  context_.ReplaceRecord(record);
 
   // The instance lock: another holder serves this board already.
-  switch (ports_.objects.AcquireInstanceLock(FormatText("%s%d", "LumoraMutex", param_.board))) {
+  switch (ports_.objects.AcquireInstanceLock(FormatText("%s%d", "LumoraMutex", record.board))) {
     case LockOutcome::kAcquired:
       lock_held_ = true;
       break;
     case LockOutcome::kHeldElsewhere:
-      return HandOver();
+      return HandOver(record, identity.title);
     case LockOutcome::kFailed:
       break;  // as without a named mutex: this instance runs unguarded
   }
 
   const std::string exe = ports_.system.ExecutablePath();
-  program_directory_ = exe.substr(0, exe.find_last_of('/') + 1);
+  identity.program_directory = exe.substr(0, exe.find_last_of('/') + 1);
 
-  lang_ = ReadLanguage(ports_.store);
-  ports_.system.SetTextLocale(lang_ != 0);
+  identity.lang = ReadLanguage(ports_.store);
+  ports_.system.SetTextLocale(identity.lang != 0);
   if (ReadUserRoot(ports_.store))
     ports_.store.SetSettingsRoot(SettingsRoot::kUser);
 
-  keys_ = SettingsKeys::ForBoard(param_.board);
-  const bool host_record = command_line.form == LaunchForm::kHost && !FieldEmpty(param_.param_name);
-  settings_complete_ = LoadSettings(ports_.store, keys_, host_record, settings_, param_);
+  const bool host_record = command_line.form == LaunchForm::kHost && !FieldEmpty(record.param_name);
+  identity.settings_complete = context_.LoadSettingsFor(record.board, host_record);
 
   if (command_line.form != LaunchForm::kHost) {
     if (command_line.folder) {
-      ApplyFolderRule(*command_line.folder, param_, settings_);
+      record = context_.record();
+      ApplyFolderRule(*command_line.folder, record, settings);
+      context_.ReplaceRecord(record);
     } else if (command_line.folder_too_long && arguments.size() >= 2) {
       ports_.messages.Show(MessageBox{
           AppTitle(), FormatString(kFolderArgumentTooLongString, ToUtf8(arguments[1]).c_str()),
@@ -119,78 +109,67 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
     }
   }
 
-  CheckDriverVersion();
+  identity.yuy2_supported = Yuy2Supported();
+  context_.SetIdentity(identity);
 
-  if (!ports_.frame.Create(*this)) {
-    SignalHostEvent();
-    ports_.objects.CloseHostEvent();
-    host_event_open_ = false;
+  if (!ports_.frame.Create(context_)) {
+    context_.host_event().SignalAndClose();
     return false;
   }
   ports_.frame.SetLargeIcon();
-  settings_.maximized_window = 0;
-  ports_.frame.Show(settings_complete_ ? ShowState::kHidden : ShowState::kNormal);
+  settings.maximized_window = 0;
+  ports_.frame.Show(identity.settings_complete ? ShowState::kHidden : ShowState::kNormal);
   ports_.frame.PaintNow();
-  ports_.frame.SetTitle(title_);
-  if (settings_complete_)
-    ports_.frame.Show(unit_mode_ ? ShowState::kNormal : ShowState::kMinimized);
+  ports_.frame.SetTitle(identity.title);
+  if (identity.settings_complete)
+    ports_.frame.Show(identity.unit_mode ? ShowState::kNormal : ShowState::kMinimized);
 
   ports_.system.Sleep(kHostWaitMs);
-  if (host_event_open_) {
-    ports_.objects.SignalHostEvent();
-    ports_.objects.CloseHostEvent();
-    host_event_open_ = false;
-  }
+  context_.host_event().SignalAndClose();
   return true;
 }
 
-bool CLumoraApp::SelectBoard(const BoardList& boards, std::int32_t count) {
+bool CLumoraApp::SelectBoard(const BoardList& boards, std::int32_t count, ParamInfo& record,
+                             RunIdentity& identity) {
   const auto attached =
       std::span<const std::int32_t>(boards.data(), static_cast<std::size_t>(count));
-  if (param_.board != -1) {
-    if (std::find(attached.begin(), attached.end(), param_.board) == attached.end()) {
-      ShowError(FormatString(kBoardNotAttached, param_.board));
+  if (record.board != -1) {
+    if (std::find(attached.begin(), attached.end(), record.board) == attached.end()) {
+      ShowError(FormatString(kBoardNotAttached, record.board));
       return false;
     }
   } else if (count == 1) {
-    param_.board = attached[0];
+    record.board = attached[0];
   } else {
     std::optional<std::int32_t> chosen = ports_.chooser.ChooseBoard(attached, attached[0]);
     if (!chosen)
       return false;
-    param_.board = *chosen;
+    record.board = *chosen;
   }
-  title_ = count == 1 ? AppTitle() : FormatText("%s [BOARD#%d]", AppTitle().c_str(), param_.board);
-  unit_mode_ = false;
+  identity.title =
+      count == 1 ? AppTitle() : FormatText("%s [BOARD#%d]", AppTitle().c_str(), record.board);
+  identity.unit_mode = false;
   return true;
 }
 
-bool CLumoraApp::HandOver() {
-  if (ports_.objects.FindWindow(title_)) {
-    if (settings_.wakeup_mode == WakeupMode::kHost && !FieldEmpty(param_.param_name))
-      ports_.objects.SendCopyData(title_, param_.ToBytes());
-    ports_.objects.BringToFront(title_);
+bool CLumoraApp::HandOver(const ParamInfo& record, const std::string& title) {
+  if (ports_.objects.FindWindow(title)) {
+    if (context_.settings().wakeup_mode == WakeupMode::kHost && !FieldEmpty(record.param_name))
+      ports_.objects.SendCopyData(title, record.ToBytes());
+    ports_.objects.BringToFront(title);
   }
   ports_.system.Sleep(kHostWaitMs);
-  if (host_event_open_) {
-    ports_.objects.SignalHostEvent();
-    ports_.objects.CloseHostEvent();
-    host_event_open_ = false;
-  }
+  context_.host_event().SignalAndClose();
   handed_over_ = true;
   return false;
 }
 
-void CLumoraApp::CheckDriverVersion() {
-  if (ports_.board.IPLibVersion(Device()) >= kYuy2LibraryVersion) {
-    yuy2_supported_ = true;
-    return;
-  }
-  yuy2_supported_ = false;
+bool CLumoraApp::Yuy2Supported() {
+  if (ports_.board.IPLibVersion(Device()) >= kYuy2LibraryVersion)
+    return true;
   // The driver reports one product version (a single language and code page).
   std::optional<std::string> product = ports_.board.DriverProductVersion();
-  if (product)
-    yuy2_supported_ = *product != kDriverWithoutYuy2;
+  return product && *product != kDriverWithoutYuy2;
 }
 
 void CLumoraApp::ExitInstance() {

@@ -1,8 +1,8 @@
 #pragma once
-// The application object: runs start-up once before the event loop, keeps the process-wide
-// state (the current record, the settings, the instance lock, the host's event) and releases
-// the lock and the board device at process end. UI-free: everything outside goes through the
-// ports of startup_ports.h.
+// The application object: runs start-up once before the event loop, owns the run context that
+// start-up fills in (the record, the settings, the command states, the host's event) and the
+// instance lock, and releases the lock and the board device at process end. UI-free: everything
+// outside goes through the ports of startup_ports.h.
 
 #include <cstdint>
 #include <functional>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app_settings.h"
 #include "core/message_port.h"
 #include "core/param_info.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "shell/startup_ports.h"
 
@@ -50,50 +50,27 @@ class CLumoraApp {
     device_provider_ = std::move(provider);
   }
 
-  // Signals the host's event when one is held (a board failure while starting).
-  void SignalHostEvent();
-  // Opens the event `event_name`, signals it and holds it instead of the one held before; an
-  // empty or unknown name leaves no event held and signals nothing.
-  void ReplaceHostEvent(std::u16string_view event_name);
+  // What start-up worked out, for the main frame, the view and the rest of the run.
+  RunContext& context() { return context_; }
+  const RunContext& context() const { return context_; }
 
-  // Start-up's results, for the main frame and the rest of the run.
-  ParamInfo& param() { return param_; }
-  const ParamInfo& param() const { return param_; }
-  AppSettings& settings() { return settings_; }
-  const AppSettings& settings() const { return settings_; }
-  const SettingsKeys& keys() const { return keys_; }
-  SettingsStore& store() { return ports_.store; }
-  const std::string& title() const { return title_; }
-  bool unit_mode() const { return unit_mode_; }
-  bool settings_complete() const { return settings_complete_; }
-  bool yuy2_supported() const { return yuy2_supported_; }
-  std::int32_t lang() const { return lang_; }
-  const std::string& program_directory() const { return program_directory_; }
   // True when start-up ended by handing the host's record to the running instance.
   bool handed_over() const { return handed_over_; }
 
  private:
   bool Fail();
   void ShowError(const std::string& text);
-  bool SelectBoard(const BoardList& boards, std::int32_t count);
-  bool HandOver();
-  void CheckDriverVersion();
+  // Chooses the board for `record` and names the window after it; false when none was chosen.
+  bool SelectBoard(const BoardList& boards, std::int32_t count, ParamInfo& record,
+                   RunIdentity& identity);
+  bool HandOver(const ParamInfo& record, const std::string& title);
+  bool Yuy2Supported();
   std::int32_t Device() const { return device_provider_ ? device_provider_() : 0; }
 
   StartupPorts ports_;
   std::function<std::int32_t()> device_provider_;
-
-  ParamInfo param_ = ParamInfo::Initial();
-  AppSettings settings_;
-  SettingsKeys keys_;
-  std::string title_;
-  bool unit_mode_ = false;
-  bool host_event_open_ = false;
+  RunContext context_;
   bool lock_held_ = false;
-  std::string program_directory_;
-  std::int32_t lang_ = 0;
-  bool settings_complete_ = false;
-  bool yuy2_supported_ = false;
   bool handed_over_ = false;
 };
 

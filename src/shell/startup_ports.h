@@ -10,11 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/host_event.h"
 #include "core/param_info.h"
 
 namespace lumora {
 
-class CLumoraApp;
+class RunContext;
 
 inline constexpr std::size_t kMaxBoards = 16;
 using BoardList = std::array<std::int32_t, kMaxBoards>;
@@ -36,16 +37,9 @@ class StartupBoard {
 
 enum class LockOutcome { kAcquired, kHeldElsewhere, kFailed };
 
-// The instance lock, the host's event and the window of a running instance.
-class NamedObjects {
+// The host's event, the instance lock and the window of a running instance.
+class NamedObjects : public HostEventPort {
  public:
-  virtual ~NamedObjects() = default;
-  // Opens the host's existing event and holds it; false when it cannot be opened.
-  virtual bool OpenHostEvent(std::u16string_view event_name) = 0;
-  virtual void ResetHostEvent() = 0;
-  virtual void SignalHostEvent() = 0;
-  virtual void CloseHostEvent() = 0;
-
   virtual LockOutcome AcquireInstanceLock(const std::string& name) = 0;
   virtual void ReleaseInstanceLock() = 0;
 
@@ -70,7 +64,7 @@ class MainFramePort {
  public:
   virtual ~MainFramePort() = default;
   // Creates the frame (which creates and starts the view); false when it cannot be created.
-  virtual bool Create(CLumoraApp& app) = 0;
+  virtual bool Create(RunContext& context) = 0;
   virtual void SetLargeIcon() = 0;
   virtual void Show(ShowState state) = 0;
   virtual void PaintNow() = 0;

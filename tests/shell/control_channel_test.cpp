@@ -31,7 +31,7 @@ class ControlChannelTest : public ::testing::Test {
     ASSERT_TRUE(app_->InitInstance({}));
     log_.clear();
     channel_ =
-        std::make_unique<ControlChannel>(*app_,
+        std::make_unique<ControlChannel>(app_->context(),
                                          ControlChannel::Hooks{[this] {
                                                                  log_.push_back("restart");
                                                                  return restart_result_;
@@ -77,8 +77,8 @@ TEST_F(ControlChannelTest, CopyDataReplacesTheRecordAndRestartsWithoutSignalling
   const ParamInfo record = HostRecord(u"HostReady");
   const ParamInfo::Bytes bytes = record.ToBytes();
   EXPECT_EQ(channel_->OnCopyData(0, bytes), 0);
-  EXPECT_EQ(app_->param(), record);
-  EXPECT_EQ(app_->settings().wakeup_mode, WakeupMode::kHost);
+  EXPECT_EQ(app_->context().record(), record);
+  EXPECT_EQ(app_->context().settings().wakeup_mode, WakeupMode::kHost);
   EXPECT_EQ(log_, std::vector<std::string>{"restart"});  // the sender signals, not we
 }
 
@@ -91,21 +91,23 @@ TEST_F(ControlChannelTest, FetchTakesTheBlockAndSignalsTheRecordsEvent) {
 
   channel_->OnFetchRecord();
   EXPECT_TRUE(writer.Done());
-  EXPECT_EQ(app_->param(), record);
-  EXPECT_EQ(app_->settings().wakeup_mode, WakeupMode::kHost);
+  EXPECT_EQ(app_->context().record(), record);
+  EXPECT_EQ(app_->context().settings().wakeup_mode, WakeupMode::kHost);
   EXPECT_EQ(log_, (std::vector<std::string>{"restart", "open-event FromBlock", "signal-event"}));
 
   // A board failure later signals the event now held.
   log_.clear();
-  app_->SignalHostEvent();
+  app_->context().host_event().Signal();
   EXPECT_EQ(log_, std::vector<std::string>{"signal-event"});
 }
 
 TEST_F(ControlChannelTest, FetchWithoutBlockRestartsWithTheCurrentRecord) {
-  SetFieldText(app_->param().event_name, u"Current");
-  const ParamInfo before = app_->param();
+  ParamInfo current = app_->context().record();
+  SetFieldText(current.event_name, u"Current");
+  app_->context().ReplaceRecord(current);
+  const ParamInfo before = app_->context().record();
   channel_->OnFetchRecord();
-  EXPECT_EQ(app_->param(), before);
+  EXPECT_EQ(app_->context().record(), before);
   EXPECT_EQ(log_, (std::vector<std::string>{"restart", "open-event Current", "signal-event"}));
 }
 
@@ -125,7 +127,7 @@ TEST_F(ControlChannelTest, UnknownEventSignalsNothing) {
   channel_->OnFetchRecord();
   EXPECT_EQ(log_, (std::vector<std::string>{"restart", "open-event "}));
   log_.clear();
-  app_->SignalHostEvent();
+  app_->context().host_event().Signal();
   EXPECT_TRUE(log_.empty());
 }
 

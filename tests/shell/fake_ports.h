@@ -109,7 +109,7 @@ class FakeChooser final : public BoardChooser {
 class FakeFrame final : public MainFramePort {
  public:
   explicit FakeFrame(Log& log) : log_(log) {}
-  bool Create(CLumoraApp&) override {
+  bool Create(RunContext&) override {
     log_.push_back("create-frame");
     return create_ok;
   }

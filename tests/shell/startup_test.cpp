@@ -99,23 +99,23 @@ TEST_F(StartupTest, PlainFormWithOneBoard) {
   ASSERT_TRUE(Run({}));
   EXPECT_EQ(log_[0], "disable-message");
   EXPECT_EQ(log_[1], "disable-skip");
-  EXPECT_EQ(app_->title(), "Lumora2");
+  EXPECT_EQ(app_->context().identity().title, "Lumora2");
   EXPECT_EQ(frame_.title, "Lumora2");
   EXPECT_EQ(objects_.lock_name, "LumoraMutex3");
-  EXPECT_EQ(app_->keys().board_key, "SOFTWARE\\TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B003");
-  EXPECT_EQ(app_->keys().standby_key, app_->keys().board_key + "\\ParamInfo");
-  EXPECT_EQ(app_->param().board, 3);
-  EXPECT_FALSE(app_->unit_mode());
-  EXPECT_EQ(app_->program_directory(), "/opt/lumora2/bin/");
+  EXPECT_EQ(app_->context().keys().board_key, "SOFTWARE\\TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B003");
+  EXPECT_EQ(app_->context().keys().standby_key, app_->context().keys().board_key + "\\ParamInfo");
+  EXPECT_EQ(app_->context().record().board, 3);
+  EXPECT_FALSE(app_->context().identity().unit_mode);
+  EXPECT_EQ(app_->context().identity().program_directory, "/opt/lumora2/bin/");
   EXPECT_FALSE(Logged("choose"));
   EXPECT_TRUE(messages_.shown.empty());
   // Nothing stored: shown normally once, and no host to tell.
-  EXPECT_FALSE(app_->settings_complete());
+  EXPECT_FALSE(app_->context().identity().settings_complete);
   EXPECT_EQ(frame_.shows, std::vector<ShowState>{ShowState::kNormal});
   EXPECT_EQ(LogFrom("create-frame"),
             (std::vector<std::string>{"create-frame", "icon", "show normal", "paint",
                                       "title Lumora2", "sleep 1000"}));
-  EXPECT_EQ(app_->settings().maximized_window, 0);
+  EXPECT_EQ(app_->context().settings().maximized_window, 0);
   EXPECT_FALSE(Logged("signal-event"));
 }
 
@@ -125,9 +125,10 @@ TEST_F(StartupTest, SeveralBoardsAskTheUserWithTheFirstProposed) {
   ASSERT_TRUE(Run({}));
   EXPECT_EQ(chooser_.shown, (std::vector<std::int32_t>{0, 2}));
   EXPECT_EQ(chooser_.proposal, 0);
-  EXPECT_EQ(app_->title(), "Lumora2 [BOARD#2]");
+  EXPECT_EQ(app_->context().identity().title, "Lumora2 [BOARD#2]");
   EXPECT_EQ(objects_.lock_name, "LumoraMutex2");
-  EXPECT_EQ(app_->keys().board_key.substr(app_->keys().board_key.size() - 4), "B002");
+  EXPECT_EQ(app_->context().keys().board_key.substr(app_->context().keys().board_key.size() - 4),
+            "B002");
 }
 
 TEST_F(StartupTest, CancelledBoardChoiceEndsWithoutWindow) {
@@ -211,7 +212,7 @@ TEST_F(StartupTest, HandOverToTheRunningInstance) {
     EXPECT_TRUE(messages_.shown.empty());
     ASSERT_EQ(objects_.sent.size(), c.record_sent ? 1u : 0u);
     if (c.record_sent) {
-      EXPECT_EQ(objects_.sent[0], app_->param().ToBytes());  // exactly the host's record
+      EXPECT_EQ(objects_.sent[0], app_->context().record().ToBytes());  // exactly the host's record
     }
     EXPECT_EQ(Logged("front Lumora2"), c.brought_to_front);
     std::vector<std::string> tail = {"sleep 1000"};
@@ -246,10 +247,10 @@ TEST_F(StartupTest, UnitFormSkipsEnumerationAndShowsNormally) {
   ASSERT_TRUE(Run({u"7"}));
   EXPECT_FALSE(Logged("enumerate"));
   EXPECT_FALSE(Logged("choose"));
-  EXPECT_EQ(app_->title(), "Lumora2 [Unit7]");
-  EXPECT_TRUE(app_->unit_mode());
+  EXPECT_EQ(app_->context().identity().title, "Lumora2 [Unit7]");
+  EXPECT_TRUE(app_->context().identity().unit_mode);
   EXPECT_EQ(objects_.lock_name, "LumoraMutex7");
-  EXPECT_TRUE(app_->settings_complete());
+  EXPECT_TRUE(app_->context().identity().settings_complete);
   EXPECT_EQ(frame_.shows, (std::vector<ShowState>{ShowState::kHidden, ShowState::kNormal}));
 }
 
@@ -257,7 +258,7 @@ TEST_F(StartupTest, PlainFormWithCompleteSettingsEndsMinimised) {
   board_.Attach({3});
   StoreCompleteSettings(3);
   ASSERT_TRUE(Run({}));
-  EXPECT_TRUE(app_->settings_complete());
+  EXPECT_TRUE(app_->context().identity().settings_complete);
   EXPECT_EQ(frame_.shows, (std::vector<ShowState>{ShowState::kHidden, ShowState::kMinimized}));
 }
 
@@ -265,10 +266,10 @@ TEST_F(StartupTest, HostFormSignalsAfterTheWindowAndKeepsItsRecord) {
   board_.Attach({0, 1});
   StoreCompleteSettings(1, SettingsRoot::kMachine, SourceType::kMovie);
   ASSERT_TRUE(Run(HostArguments(u"1", u"3", u"/host/list.lst")));
-  EXPECT_EQ(app_->title(), "Lumora2 [BOARD#1]");
-  EXPECT_EQ(app_->param().type, SourceType::kImageList);  // the host's record wins
-  EXPECT_EQ(FieldText(app_->param().param_name), u"/host/list.lst");
-  EXPECT_EQ(app_->settings().wakeup_mode, WakeupMode::kHost);
+  EXPECT_EQ(app_->context().identity().title, "Lumora2 [BOARD#1]");
+  EXPECT_EQ(app_->context().record().type, SourceType::kImageList);  // the host's record wins
+  EXPECT_EQ(FieldText(app_->context().record().param_name), u"/host/list.lst");
+  EXPECT_EQ(app_->context().settings().wakeup_mode, WakeupMode::kHost);
   EXPECT_EQ(LogFrom("title Lumora2 [BOARD#1]"),
             (std::vector<std::string>{"title Lumora2 [BOARD#1]", "show minimized", "sleep 1000",
                                       "signal-event", "close-event"}));
@@ -278,9 +279,9 @@ TEST_F(StartupTest, HostFormWithoutSourceTakesTheStoredOne) {
   board_.Attach({1});
   StoreCompleteSettings(1, SettingsRoot::kMachine, SourceType::kMovie);
   ASSERT_TRUE(Run(HostArguments(u"1", u"3", u"")));
-  EXPECT_EQ(app_->param().type, SourceType::kMovie);
-  EXPECT_EQ(FieldText(app_->param().param_name), u"/stored/list.lst");
-  EXPECT_EQ(FieldText(app_->param().event_name), u"HostReady");
+  EXPECT_EQ(app_->context().record().type, SourceType::kMovie);
+  EXPECT_EQ(FieldText(app_->context().record().param_name), u"/stored/list.lst");
+  EXPECT_EQ(FieldText(app_->context().record().event_name), u"HostReady");
 }
 
 TEST_F(StartupTest, LanguageAndUserRootAreReadMachineWide) {
@@ -289,16 +290,16 @@ TEST_F(StartupTest, LanguageAndUserRootAreReadMachineWide) {
   StoreMachineNumber(kBoardFamilyKey, "User", 1);
   StoreCompleteSettings(0, SettingsRoot::kUser);
   ASSERT_TRUE(Run({}));
-  EXPECT_EQ(app_->lang(), 2);
+  EXPECT_EQ(app_->context().identity().lang, 2);
   EXPECT_EQ(system_.english, true);
   EXPECT_EQ(store_->settings_root(), SettingsRoot::kUser);
-  EXPECT_TRUE(app_->settings_complete());  // read from the per-user root
+  EXPECT_TRUE(app_->context().identity().settings_complete);  // read from the per-user root
 }
 
 TEST_F(StartupTest, JapaneseLocaleAndMachineRootByDefault) {
   board_.Attach({0});
   ASSERT_TRUE(Run({}));
-  EXPECT_EQ(app_->lang(), 0);
+  EXPECT_EQ(app_->context().identity().lang, 0);
   EXPECT_EQ(system_.english, false);
   EXPECT_EQ(store_->settings_root(), SettingsRoot::kMachine);
 }
@@ -306,10 +307,10 @@ TEST_F(StartupTest, JapaneseLocaleAndMachineRootByDefault) {
 TEST_F(StartupTest, FolderArgumentServesTheFolderInStandby) {
   board_.Attach({0});
   ASSERT_TRUE(Run({u"", u"/pictures/day1"}));
-  EXPECT_EQ(app_->param().type, SourceType::kFolder);
-  EXPECT_EQ(app_->param().loop_mode, 0);
-  EXPECT_EQ(FieldText(app_->param().param_name), u"/pictures/day1");
-  EXPECT_EQ(app_->settings().wakeup_mode, WakeupMode::kUser);
+  EXPECT_EQ(app_->context().record().type, SourceType::kFolder);
+  EXPECT_EQ(app_->context().record().loop_mode, 0);
+  EXPECT_EQ(FieldText(app_->context().record().param_name), u"/pictures/day1");
+  EXPECT_EQ(app_->context().settings().wakeup_mode, WakeupMode::kUser);
 }
 
 TEST_F(StartupTest, FolderArgumentTooLongIsRefusedWithAMessage) {
@@ -319,8 +320,8 @@ TEST_F(StartupTest, FolderArgumentTooLongIsRefusedWithAMessage) {
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].text.rfind("フォルダのパスが長すぎます", 0), 0u);
   EXPECT_NE(messages_.shown[0].text.find(std::string(300, 'f')), std::string::npos);
-  EXPECT_NE(app_->param().type, SourceType::kFolder);
-  EXPECT_EQ(app_->settings().wakeup_mode, WakeupMode::kNone);
+  EXPECT_NE(app_->context().record().type, SourceType::kFolder);
+  EXPECT_EQ(app_->context().settings().wakeup_mode, WakeupMode::kNone);
 }
 
 TEST_F(StartupTest, DriverVersionDecidesYuy2) {
@@ -341,7 +342,7 @@ TEST_F(StartupTest, DriverVersionDecidesYuy2) {
     board_.version = c.version;
     board_.product_version = c.product;
     ASSERT_TRUE(Run({}));
-    EXPECT_EQ(app_->yuy2_supported(), c.yuy2) << c.version;
+    EXPECT_EQ(app_->context().identity().yuy2_supported, c.yuy2) << c.version;
     EXPECT_EQ(board_.version_device, 0);  // no device is open yet
   }
 }

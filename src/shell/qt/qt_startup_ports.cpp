@@ -7,7 +7,7 @@
 
 #include <clocale>
 
-#include "shell/lumora_app.h"
+#include "core/run_context.h"
 #include "shell/qt/app_icon.h"
 #include "shell/qt/brd_no_input_dlg.h"
 
@@ -49,28 +49,28 @@ ControlEndpoint::ControlEndpoint(platform::ControlServer server, platform::Contr
           [this] { server_.ServePending(handler_); });
 }
 
-bool PlaceholderFrame::Create(CLumoraApp& app) {
-  app_ = &app;
+bool PlaceholderFrame::Create(RunContext& context) {
+  context_ = &context;
   window_ = std::make_unique<QMainWindow>();
   window_->setObjectName(QStringLiteral("128"));
-  window_->setWindowTitle(QString::fromStdString(app.title()));
-  window_->resize(app.settings().xlng, app.settings().ylng);
-  window_->move(app.settings().sx, app.settings().sy);
+  window_->setWindowTitle(QString::fromStdString(context.identity().title));
+  window_->resize(context.settings().xlng, context.settings().ylng);
+  window_->move(context.settings().sx, context.settings().sy);
   auto* label = new QLabel(window_.get());
   label->setAlignment(Qt::AlignCenter);
   window_->setCentralWidget(label);
 
   channel_ = std::make_unique<ControlChannel>(
-      app, ControlChannel::Hooks{
-               // Stand-by needs the view, which this window does not have yet.
-               [] { return -1; },
-               [this] {
-                 if (window_->isMinimized())
-                   window_->showNormal();
-                 window_->raise();
-                 window_->activateWindow();
-               },
-           });
+      context, ControlChannel::Hooks{
+                   // Stand-by needs the view, which this window does not have yet.
+                   [] { return -1; },
+                   [this] {
+                     if (window_->isMinimized())
+                       window_->showNormal();
+                     window_->raise();
+                     window_->activateWindow();
+                   },
+               });
   return true;
 }
 
@@ -108,11 +108,11 @@ void PlaceholderFrame::SetTitle(const std::string& title) {
 }
 
 void PlaceholderFrame::Destroy() {
-  if (app_ == nullptr || !window_)
+  if (context_ == nullptr || !window_)
     return;
   endpoint_.reset();
   window_.reset();
-  SaveSettings(app_->store(), app_->keys(), app_->settings(), app_->param());
+  context_->SaveSettings();
 }
 
 }  // namespace lumora

@@ -49,19 +49,19 @@ class ControlEndpoint final : public QObject {
 
 class PlaceholderFrame final : public MainFramePort {
  public:
-  bool Create(CLumoraApp& app) override;
+  bool Create(RunContext& context) override;
   void SetLargeIcon() override;
   void Show(ShowState state) override;
   void PaintNow() override;
   void SetTitle(const std::string& title) override;
   // Closes the window and saves the settings, as destroying the main frame does. Call once the
-  // event loop has ended, while the application object still exists.
+  // event loop has ended, while the run context still exists.
   void Destroy();
 
   QMainWindow* window() const { return window_.get(); }
 
  private:
-  CLumoraApp* app_ = nullptr;
+  RunContext* context_ = nullptr;
   std::unique_ptr<QMainWindow> window_;
   std::unique_ptr<ControlChannel> channel_;
   std::unique_ptr<ControlEndpoint> endpoint_;
