@@ -23,6 +23,6 @@ if [ -x "$boardd" ] && [ -x "$board_tool" ]; then
 else
   echo "The board emulator is not built; lumora2 will find no board." >&2
 fi
-echo "lumora2: start-up runs for real; the main window's menu, toolbar and view are not built yet," \
-  "so it shows an empty window titled by its board." >&2
+echo "lumora2: the main window opens in the mode the settings ask for (data play at first);" \
+  "playback, stand-by and the dialogs arrive with their own issues." >&2
 "$build_dir/src/shell/lumora2" "$@"

@@ -5,16 +5,21 @@
 #include <cstdlib>
 #include <memory>
 
+#include "board/board_session.h"
+#include "board/qt/reconnect_dialog.h"
 #include "core/command_line.h"
 #include "core/settings_store.h"
+#include "shell/board_session_host.h"
 #include "shell/lumora_app.h"
 #include "shell/noninteractive_board_chooser.h"
 #include "shell/noninteractive_message_port.h"
 #include "shell/platform_named_objects.h"
 #include "shell/qm_startup_board.h"
+#include "shell/qt/qt_main_frame.h"
 #include "shell/qt/qt_message_port.h"
 #include "shell/qt/qt_startup_ports.h"
 #include "shell/qt/termination_signals.h"
+#include "sources/common/qm_board_image_writer.h"
 
 int main(int argc, char** argv) {
   std::vector<std::u16string> arguments = lumora::ArgumentsFromArgv(argc, argv);
@@ -41,10 +46,18 @@ int main(int argc, char** argv) {
   lumora::SettingsStore store(lumora::SettingsLocations::FromEnvironment());
   std::unique_ptr<lumora::StartupBoard> board = lumora::MakeStartupBoard();
   lumora::PlatformNamedObjects objects;
-  lumora::PlaceholderFrame frame;
+  lumora::QtMainFrame frame(*messages);
   lumora::QtSystemPort system;
 
   lumora::CLumoraApp app({*board, objects, *messages, *chooser, frame, system, store});
+  // One board session per process: the view begins it, the frame takes its close requests and
+  // its task signals; it closes the device when it goes, after the instance lock is released.
+  lumora::RunContextBoardHost session_host(app.context(), frame);
+  lumora::ReConnectDialogWait reconnect_wait;
+  lumora::BoardSession session(session_host, *messages, reconnect_wait);
+  lumora::QmBoardImageWriter board_writer([&session] { return session.device(); });
+  frame.SetBoard(session, &board_writer);
+
   int exit_code = 0;
   // From here on a termination request is an orderly close, even during start-up.
   lumora::TerminationSignals termination;

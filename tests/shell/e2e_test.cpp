@@ -8,6 +8,7 @@
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
 #include "platform/instance_lock.h"
+#include "support/emulator.h"
 #include "support/process.h"
 
 namespace lumora {
@@ -56,7 +57,9 @@ class EndToEndTest : public ::testing::Test {
 };
 
 TEST_F(EndToEndTest, UnitFormRunsWithoutEnumerationAndHoldsItsLock) {
-  // No board is reachable here: an enumeration would end the tool with a message.
+  // The unit form enumerates no board; the view's board session then opens unit 7.
+  testing::Emulator emulator;
+  ASSERT_TRUE(emulator.Start({"--boards", "7"}));
   auto first = Lumora2({"7"});
   ASSERT_TRUE(Eventually([] { return platform::ControlWindowExists("Lumora2 [Unit7]"); }))
       << first->Stderr();
@@ -72,6 +75,8 @@ TEST_F(EndToEndTest, UnitFormRunsWithoutEnumerationAndHoldsItsLock) {
 }
 
 TEST_F(EndToEndTest, KilledInstanceLeavesNoLockBehind) {
+  testing::Emulator emulator;
+  ASSERT_TRUE(emulator.Start({"--boards", "4"}));
   auto first = Lumora2({"4"});
   ASSERT_TRUE(Eventually([] { return platform::ControlWindowExists("Lumora2 [Unit4]"); }));
   first->Kill(SIGKILL);

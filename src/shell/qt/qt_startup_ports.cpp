@@ -2,13 +2,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QThread>
 
 #include <clocale>
 
-#include "core/run_context.h"
-#include "shell/qt/app_icon.h"
 #include "shell/qt/brd_no_input_dlg.h"
 
 namespace lumora {
@@ -47,72 +44,6 @@ ControlEndpoint::ControlEndpoint(platform::ControlServer server, platform::Contr
       notifier_(server_.fd(), QSocketNotifier::Read) {
   connect(&notifier_, &QSocketNotifier::activated, this,
           [this] { server_.ServePending(handler_); });
-}
-
-bool PlaceholderFrame::Create(RunContext& context) {
-  context_ = &context;
-  window_ = std::make_unique<QMainWindow>();
-  window_->setObjectName(QStringLiteral("128"));
-  window_->setWindowTitle(QString::fromStdString(context.identity().title));
-  window_->resize(context.settings().xlng, context.settings().ylng);
-  window_->move(context.settings().sx, context.settings().sy);
-  auto* label = new QLabel(window_.get());
-  label->setAlignment(Qt::AlignCenter);
-  window_->setCentralWidget(label);
-
-  channel_ = std::make_unique<ControlChannel>(
-      context, ControlChannel::Hooks{
-                   // Stand-by needs the view, which this window does not have yet.
-                   [] { return -1; },
-                   [this] {
-                     if (window_->isMinimized())
-                       window_->showNormal();
-                     window_->raise();
-                     window_->activateWindow();
-                   },
-               });
-  return true;
-}
-
-void PlaceholderFrame::SetLargeIcon() {
-  window_->setWindowIcon(AppIcon());
-}
-
-void PlaceholderFrame::Show(ShowState state) {
-  switch (state) {
-    case ShowState::kHidden:
-      window_->hide();
-      break;
-    case ShowState::kNormal:
-      window_->showNormal();
-      break;
-    case ShowState::kMinimized:
-      window_->showMinimized();
-      break;
-  }
-}
-
-void PlaceholderFrame::PaintNow() {
-  if (window_->isVisible())
-    window_->repaint();
-  QCoreApplication::processEvents();
-}
-
-void PlaceholderFrame::SetTitle(const std::string& title) {
-  window_->setWindowTitle(QString::fromStdString(title));
-  // The window is found by this title from now on.
-  endpoint_.reset();
-  platform::ControlServer server;
-  if (platform::ControlServer::Listen(title, server))
-    endpoint_ = std::make_unique<ControlEndpoint>(std::move(server), *channel_);
-}
-
-void PlaceholderFrame::Destroy() {
-  if (context_ == nullptr || !window_)
-    return;
-  endpoint_.reset();
-  window_.reset();
-  context_->SaveSettings();
 }
 
 }  // namespace lumora

@@ -1,0 +1,97 @@
+#pragma once
+// CMainFrame (Part 1.5): the tool's one top-level window. It holds menu 128, toolbar 128, the
+// accelerators and the four-pane status bar, the view (which does all the work), places itself
+// from and records its place into the settings, applies the command states to menu items and
+// toolbar buttons, routes commands to the view first, hands task signals on to the view, and
+// saves the settings when it is destroyed. Main thread only.
+//
+// Every command is a QAction whose data() and objectName are the command number; the panes'
+// object names are their indices "0" to "3".
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "core/message_port.h"
+#include "core/run_context.h"
+#include "shell/frame_rules.h"
+#include "view/qt/child_view.h"
+
+class QMenu;
+class QToolBar;
+
+namespace lumora {
+
+class CMainFrame final : public QMainWindow, private StatusPanes, private CloseRequestPort {
+ public:
+  struct Services {
+    MessagePort& messages;
+    BoardLink& board;
+    BoardImageWriter* board_writer = nullptr;
+    FileDialogPort* files = nullptr;  // null: the toolkit's dialog
+    CameraEnumerator cameras = ListSystemCameras;
+    // Saves the settings; the run context's SaveSettings when empty.
+    std::function<void()> save_settings;
+  };
+
+  static constexpr int kIdleUpdateMs = 100;  // the platform's idle update of commands
+
+  CMainFrame(RunContext& context, Services services);
+  // Saves the settings (once), releases the English set, then the view and the rest go.
+  ~CMainFrame() override;
+
+  // Creation steps 1 to 6 after the window exists: the view, toolbar, status bar, the English
+  // set for "Lang" 1, then StartView. False when a part cannot be created.
+  bool Create();
+
+  CChildView* view() const { return view_; }
+  QAction* action(CommandId command) const;
+  QToolBar* toolbar() const { return toolbar_; }
+  QLabel* pane(int index) const { return panes_[static_cast<std::size_t>(index)]; }
+  std::int32_t pane_width(int index) const { return pane_widths_.width(index); }
+
+  // Rule 1 of command enabling, for every command (menus and toolbar share the actions).
+  void ApplyCommandStates();
+  // Runs `command` as the menu, the toolbar or a key would.
+  void ExecuteCommand(CommandId command);
+
+  // StatusPanes (the view's way to the panes).
+  void SetStatusText(int pane, const std::string& text) override;
+  // CloseRequestPort: closes the window later, on the event loop.
+  void PostCloseRequest() override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void CreateActions();
+  void BuildMenu();
+  void ApplyResourceTexts();
+  bool CreateToolbar();
+  void CreateStatusBar();
+  void LoadEnglishSet();
+  void RecordPlacement();
+  void OnMenuAboutToShow(QMenu* menu);
+  bool FrameCommand(CommandId command);
+
+  RunContext& context_;
+  Services services_;
+  CChildView* view_ = nullptr;  // a child; deleted by the destructor in the Part's order
+  QToolBar* toolbar_ = nullptr;
+  std::map<CommandId, QAction*> actions_;
+  std::array<QLabel*, PaneWidths::kPanes> panes_{};
+  PaneWidths pane_widths_;
+  QTimer idle_update_;
+  bool english_loaded_ = false;
+  bool saved_ = false;
+};
+
+}  // namespace lumora

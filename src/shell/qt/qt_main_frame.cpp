@@ -1,0 +1,87 @@
+#include "shell/qt/qt_main_frame.h"
+
+#include <QCoreApplication>
+
+#include "platform/control_socket.h"
+#include "shell/qt/app_icon.h"
+
+namespace lumora {
+
+bool QtMainFrame::Create(RunContext& context) {
+  if (session_ == nullptr)
+    return false;
+  board_link_ = std::make_unique<BoardSessionLink>(*session_, sink_);
+  frame_ = std::make_unique<CMainFrame>(
+      context,
+      CMainFrame::Services{messages_, *board_link_, board_writer_, nullptr, ListSystemCameras, {}});
+  sink_.SetTarget(frame_.get());
+  if (!frame_->Create()) {
+    sink_.SetTarget(nullptr);
+    frame_.reset();
+    return false;
+  }
+  channel_ = std::make_unique<ControlChannel>(
+      context, ControlChannel::Hooks{
+                   [this] {
+                     const int result = frame_->view()->core().RestartStandbyForHost();
+                     frame_->ApplyCommandStates();
+                     return result;
+                   },
+                   [this] {
+                     if (frame_->isMinimized())
+                       frame_->showNormal();
+                     frame_->raise();
+                     frame_->activateWindow();
+                   },
+               });
+  return true;
+}
+
+void QtMainFrame::SetLargeIcon() {
+  frame_->setWindowIcon(AppIcon());
+}
+
+void QtMainFrame::Show(ShowState state) {
+  switch (state) {
+    case ShowState::kHidden:
+      frame_->hide();
+      break;
+    case ShowState::kNormal:
+      frame_->showNormal();
+      break;
+    case ShowState::kMinimized:
+      frame_->showMinimized();
+      break;
+  }
+}
+
+void QtMainFrame::PaintNow() {
+  if (frame_->isVisible())
+    frame_->repaint();
+  QCoreApplication::processEvents();
+}
+
+void QtMainFrame::SetTitle(const std::string& title) {
+  frame_->setWindowTitle(QString::fromStdString(title));
+  // The window is found by this title from now on.
+  endpoint_.reset();
+  platform::ControlServer server;
+  if (platform::ControlServer::Listen(title, server))
+    endpoint_ = std::make_unique<ControlEndpoint>(std::move(server), *channel_);
+}
+
+void QtMainFrame::PostCloseRequest() {
+  if (frame_)
+    frame_->PostCloseRequest();
+}
+
+void QtMainFrame::Destroy() {
+  if (!frame_)
+    return;
+  endpoint_.reset();
+  sink_.SetTarget(nullptr);
+  frame_.reset();
+  channel_.reset();
+}
+
+}  // namespace lumora

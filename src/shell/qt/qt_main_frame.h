@@ -1,0 +1,55 @@
+#pragma once
+// The main frame as start-up drives it (MainFramePort): creates CMainFrame, serves the control
+// socket of its title, and destroys it (saving the settings once) after the event loop.
+
+#include <memory>
+
+#include "board/board_session.h"
+#include "shell/control_channel.h"
+#include "shell/qt/main_frame.h"
+#include "shell/qt/qt_startup_ports.h"
+#include "shell/startup_ports.h"
+#include "view/board_session_link.h"
+#include "view/qt/task_signal_qevent.h"
+
+namespace lumora {
+
+class QtMainFrame final : public MainFramePort, public CloseRequestPort {
+ public:
+  explicit QtMainFrame(MessagePort& messages) : messages_(messages) {}
+  ~QtMainFrame() override { Destroy(); }
+
+  // The board session the view begins and the writer of the movie's board writes; both must
+  // outlive the frame. Set before Create.
+  void SetBoard(BoardSession& session, BoardImageWriter* board_writer) {
+    session_ = &session;
+    board_writer_ = board_writer;
+  }
+
+  bool Create(RunContext& context) override;
+  void SetLargeIcon() override;
+  void Show(ShowState state) override;
+  void PaintNow() override;
+  void SetTitle(const std::string& title) override;
+  // The board session's close request: the frame closes later, on the event loop.
+  void PostCloseRequest() override;
+  // Destroys the frame, which saves the settings. Call once the event loop has ended, while the
+  // run context still exists.
+  void Destroy();
+
+  CMainFrame* window() const { return frame_.get(); }
+  // Where the listener posts: it must outlive the listener, so it lives here, not in the frame.
+  PostingTaskSignalSink& task_signals() { return sink_; }
+
+ private:
+  MessagePort& messages_;
+  BoardSession* session_ = nullptr;
+  BoardImageWriter* board_writer_ = nullptr;
+  PostingTaskSignalSink sink_;
+  std::unique_ptr<BoardSessionLink> board_link_;
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<ControlChannel> channel_;
+  std::unique_ptr<ControlEndpoint> endpoint_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,36 @@
+#pragma once
+// The camera list and the connect command of camera capture mode (Part 4.1: step 5 of
+// EnterCameraCaptureMode, FillCameraList, command 32792).
+
+#include "core/run_context.h"
+#include "view/view_ports.h"
+#include "view/view_state.h"
+
+namespace lumora {
+
+class DSFunctionCam;
+
+class CameraCommands {
+ public:
+  CameraCommands(RunContext& context, ViewState& state, DSFunctionCam& camera,
+                 const ViewPorts& ports)
+      : context_(context), state_(state), camera_(camera), ports_(ports) {}
+
+  // Creates the camera list (control 201) over the bottom 25 pixels and fills it.
+  void CreateCameraList();
+  // Lists the cameras, or shows that there is none; a failure asks the main window to close.
+  void FillCameraList();
+  // 32792: connects the chosen camera, or disconnects the connected one.
+  void ToggleConnection();
+
+ private:
+  void Connect();
+  void Disconnect();
+
+  RunContext& context_;
+  ViewState& state_;
+  DSFunctionCam& camera_;
+  ViewPorts ports_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,36 @@
+#pragma once
+// Where the view's children sit (Part 4.4): after every change of the view's size, after the
+// stretch command, and when a movie is laid out for stand-by (Parts 1.4, 4.1).
+
+#include "core/run_context.h"
+#include "view/view_ports.h"
+#include "view/view_sources.h"
+#include "view/view_state.h"
+
+namespace lumora {
+
+class ChildPlacement {
+ public:
+  ChildPlacement(const RunContext& context, const ViewState& state, ViewSources sources,
+                 const ViewPorts& ports)
+      : context_(context), state_(state), sources_(sources), ports_(ports) {}
+
+  // The view's position or size changed; nothing while `source_failed`.
+  void OnResized();
+  // After 32783 changed the sources' stretch flags: refit the shown video.
+  void Refit();
+  // The slider to the 25-pixel band above the strip.
+  void PlaceSlider();
+  void PlaceCameraList();
+  // Stand-by with a movie: the slider, then the data play window at the movie's fitted
+  // rectangle with the video filling it.
+  void LayOutMovieStandby();
+
+ private:
+  const RunContext& context_;
+  const ViewState& state_;
+  ViewSources sources_;
+  ViewPorts ports_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,32 @@
+#pragma once
+// The bottom strip as a button in data play (Part 4.4): the hand cursor over it while nothing is
+// shown, and a click there opens a movie file.
+
+#include <cstdint>
+
+#include "core/run_context.h"
+#include "view/view_ports.h"
+#include "view/view_state.h"
+
+namespace lumora {
+
+class HotStrip {
+ public:
+  HotStrip(const RunContext& context, ViewState& state, const ViewSurface& surface)
+      : context_(context), state_(state), surface_(surface) {}
+
+  // Mouse move with the pointer at `y` (client coordinates).
+  void OnMouseMove(std::int32_t y);
+  // Set cursor: true shows the hand cursor; false leaves the window's arrow.
+  bool WantsHandCursor() const { return state_.strip_hot; }
+  void OnLeftButtonDown();
+  // True when the click opens a movie file (command 32784, run directly).
+  bool OnLeftButtonUp() const;
+
+ private:
+  const RunContext& context_;
+  ViewState& state_;
+  const ViewSurface& surface_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,51 @@
+#pragma once
+// The view's modes (Part 4.1): the start, the entry into data play and camera capture, the mode
+// switch 32788, stopping the current source and the view's end. Stand-by itself is served by
+// the StandbyService seam; its command is StandbyCommands.
+
+#include "core/run_context.h"
+#include "view/camera_commands.h"
+#include "view/view_ports.h"
+#include "view/view_seams.h"
+#include "view/view_sources.h"
+#include "view/view_state.h"
+
+namespace lumora {
+
+class ModeController {
+ public:
+  ModeController(RunContext& context, ViewState& state, CaptureSettings& capture,
+                 ViewSources sources, const ViewPorts& ports, CameraCommands& cameras,
+                 PlaybackEngine& playback, StandbyService& standby)
+      : context_(context),
+        state_(state),
+        capture_(capture),
+        sources_(sources),
+        ports_(ports),
+        cameras_(cameras),
+        playback_(playback),
+        standby_(standby) {}
+
+  // Once, at the end of the main frame's creation.
+  void StartView();
+  void EnterDataPlayMode();
+  void EnterCameraCaptureMode();
+  // 32788: data play and camera capture swap.
+  void SwitchMode();
+  // Stops the source of `mode` before stand-by starts (32822 step 3).
+  void StopSourceForStandby();
+  // The view is being destroyed: releases the sources and ends the board session.
+  void Destroy();
+
+ private:
+  RunContext& context_;
+  ViewState& state_;
+  CaptureSettings& capture_;
+  ViewSources sources_;
+  ViewPorts ports_;
+  CameraCommands& cameras_;
+  PlaybackEngine& playback_;
+  StandbyService& standby_;
+};
+
+}  // namespace lumora

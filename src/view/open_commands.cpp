@@ -1,0 +1,59 @@
+#include "view/open_commands.h"
+
+#include "core/text_convert.h"
+#include "resources/string_table.h"
+#include "view/command_rules.h"
+#include "view/view_string_ids.h"
+
+namespace lumora {
+namespace {
+
+// The chosen path without its file name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos)
+    return {};
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+bool OpenCommands::Choose(DirectoryKind kind, std::uint32_t filter, std::uint32_t title) {
+  OpenFileRequest request;
+  request.filter = LoadString(filter);
+  request.title = LoadString(title);
+  if (const auto directory = context_.settings().RememberedDirectory(kind))
+    request.start_directory = ToUtf8(*directory);
+  const std::optional<std::string> chosen = files_.AskOpenFile(request);
+  if (!chosen)
+    return false;
+  state_.source_text = *chosen;
+  state_.source_suffix.clear();
+  context_.settings().RememberDirectory(kind, ToUtf16(FolderOf(*chosen)));
+  return true;
+}
+
+void OpenCommands::OpenMovie() {
+  if (!Choose(DirectoryKind::kMovie, view_string::kMovieFilter, view_string::kMovieDialogTitle))
+    return;
+  state_.list_shown = false;
+  CommandStates& states = context_.command_states();
+  states.play = CommandState::kEnabled;
+  states.edit_list = CommandState::kDisabled;
+  context_.settings().mode = SourceKind::kMovie;
+  states.stretch = Offered(states.stretch);  // stretching is offered for movies
+  surface_.Redraw();
+}
+
+void OpenCommands::OpenList() {
+  if (!Choose(DirectoryKind::kImageList, view_string::kListFilter, view_string::kListDialogTitle))
+    return;
+  CommandStates& states = context_.command_states();
+  context_.settings().mode = SourceKind::kImageListOrFolder;
+  states.play = CommandState::kEnabled;
+  states.edit_list = CommandState::kEnabled;
+  states.stretch = Withdrawn(states.stretch);  // not offered for image lists
+  surface_.Redraw();
+}
+
+}  // namespace lumora

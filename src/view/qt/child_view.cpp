@@ -1,0 +1,162 @@
+#include "view/qt/child_view.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "view/qt/frame_image.h"
+#include "view/qt/task_signal_qevent.h"
+#include "view/qt/view_font.h"
+
+namespace lumora {
+namespace {
+
+QColor ToColor(const Rgb& rgb) {
+  return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+QRect ToQRect(const PixelRect& r) {
+  return QRect(r.x, r.y, r.width, r.height);
+}
+
+}  // namespace
+
+CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QWidget* parent)
+    : QWidget(parent),
+      context_(context),
+      movie_(environment.messages, environment.board_writer),
+      camera_(environment.messages, environment.cameras),
+      movie_window_(std::make_unique<VideoWindow>(this)),
+      camera_window_(std::make_unique<CameraVideoWindow>(this, camera_)),
+      qt_files_(this),
+      slider_(
+          *this, [this] { return CurrentMoviePosition(); }, environment.status,
+          [this] { core_->OnSliderMoved(); }),
+      camera_list_(*this),
+      data_play_window_(*this),
+      ports_{environment.status,
+             *this,
+             environment.close,
+             environment.messages,
+             environment.files != nullptr ? *environment.files : qt_files_,
+             slider_,
+             camera_list_,
+             data_play_window_,
+             *this,
+             environment.board},
+      core_(std::make_unique<ViewCore>(context, ViewSources{movie_, camera_}, ports_)),
+      font_(ViewTextFont(context.identity().lang)) {
+  setObjectName(QStringLiteral("view"));
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers everything
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+CChildView::~CChildView() {
+  core_->Destroy();
+  // Whatever the mode, no source keeps a window that is about to go.
+  movie_.Release();
+  camera_.Release();
+  slider_.Destroy();
+  camera_list_.Destroy();
+  data_play_window_.Destroy();
+}
+
+ClientArea CChildView::client_area() const {
+  return {width(), height()};
+}
+
+void CChildView::Redraw() {
+  repaint();
+}
+
+void CChildView::Invalidate() {
+  update();
+}
+
+MoviePosition CChildView::CurrentMoviePosition() const {
+  return {movie_.opened(), movie_.GetPosition(), movie_.stop_position()};
+}
+
+bool CChildView::event(QEvent* event) {
+  if (event->type() == TaskSignalQEvent::kType) {
+    core_->OnTaskSignal(static_cast<TaskSignalQEvent*>(event)->signal());
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void CChildView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  core_->OnResized();
+}
+
+void CChildView::UpdateCursor() {
+  if (core_->WantsHandCursor())
+    setCursor(Qt::PointingHandCursor);  // cursor 130, the pointing hand
+  else
+    unsetCursor();
+}
+
+void CChildView::mouseMoveEvent(QMouseEvent* event) {
+  core_->OnMouseMove(static_cast<std::int32_t>(event->position().y()));
+  UpdateCursor();
+  QWidget::mouseMoveEvent(event);
+}
+
+void CChildView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton)
+    core_->OnLeftButtonDown();
+  QWidget::mousePressEvent(event);
+}
+
+void CChildView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    core_->OnLeftButtonUp();
+    UpdateCursor();
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void CChildView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  const DisplayInputs in = core_->display_inputs();
+  for (const Fill& fill : EraseFills(in))
+    painter.fillRect(ToQRect(fill.rect), ToColor(fill.colour));
+  PaintPicture(painter, in);
+  PaintText(painter, in);
+}
+
+void CChildView::PaintPicture(QPainter& painter, const DisplayInputs& in) {
+  const std::optional<PixelRect> target = PictureTarget(in);
+  const std::shared_ptr<const FrameBitmap>& frame = core_->state().frame_bitmap;
+  if (!target || !frame || target->width <= 0 || target->height <= 0)
+    return;
+  const QSize size(target->width, target->height);
+  if (stretched_from_ != frame || stretched_.size() != size) {
+    stretched_ = StretchFrame(*frame, size);
+    stretched_from_ = frame;
+  }
+  if (!stretched_.isNull())
+    painter.drawImage(target->x, target->y, stretched_);
+}
+
+void CChildView::PaintText(QPainter& painter, const DisplayInputs& in) {
+  const ViewState& state = core_->state();
+  if (state.source_text.empty())
+    return;
+  const QString text = QString::fromStdString(state.source_text + state.source_suffix);
+  painter.setFont(font_);
+  const QFontMetrics metrics(font_);
+  const TextPlacement placement = PlaceText(in, metrics.horizontalAdvance(text));
+  if (placement.strip) {
+    const QRect strip = ToQRect(*placement.strip);
+    painter.fillRect(strip, ToColor(placement.background));
+    painter.setClipRect(strip);
+  }
+  painter.setPen(ToColor(placement.colour));
+  painter.drawText(placement.left, placement.top + metrics.ascent(), text);
+  painter.setClipping(false);
+}
+
+}  // namespace lumora

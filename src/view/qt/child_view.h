@@ -1,0 +1,98 @@
+#pragma once
+// CChildView (Part 4.1): the main frame's client window. The composition root of the view: it
+// owns the two media sources, the video windows and the Qt forms of the view's ports, and the
+// view's logic (ViewCore). It forwards every command and window event to the logic and paints
+// what the display layout says; it decides nothing itself. Main thread only.
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+#include "core/message_port.h"
+#include "core/run_context.h"
+#include "sources/camera/ds_function_cam.h"
+#include "sources/common/board_image_writer.h"
+#include "sources/movie/ds_function.h"
+#include "view/qt/camera_list_box.h"
+#include "view/qt/camera_video_window.h"
+#include "view/qt/data_play_view.h"
+#include "view/qt/dataplay_slider.h"
+#include "view/qt/qt_file_dialog.h"
+#include "view/qt/video_window.h"
+#include "view/view_core.h"
+
+namespace lumora {
+
+// What the view gets from the frame and the application.
+struct ChildViewEnvironment {
+  StatusPanes& status;
+  CloseRequestPort& close;
+  MessagePort& messages;
+  BoardLink& board;
+  BoardImageWriter* board_writer = nullptr;  // the movie's board writes; null: none
+  FileDialogPort* files = nullptr;           // null: the toolkit's open-file dialog
+  CameraEnumerator cameras = ListSystemCameras;
+};
+
+class CChildView final : public QWidget, private ViewSurface, private VideoWindows {
+ public:
+  CChildView(RunContext& context, ChildViewEnvironment environment, QWidget* parent = nullptr);
+  // Part 4.1's destruction: releases the sources, destroys the children, ends the board session.
+  ~CChildView() override;
+
+  ViewCore& core() { return *core_; }
+  void StartView() { core_->StartView(); }
+  // False when the view does not handle `command`.
+  bool OnCommand(CommandId command) { return core_->OnCommand(command); }
+
+  DSFunction& movie() { return movie_; }
+  DSFunctionCam& camera() { return camera_; }
+  SliderHolder& slider() { return slider_; }
+  CameraListBox& camera_list() { return camera_list_; }
+  DataPlayWindowHolder& data_play_window() { return data_play_window_; }
+  const QFont& text_font() const { return font_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  // ViewSurface
+  ClientArea client_area() const override;
+  void Redraw() override;
+  void Invalidate() override;
+  // VideoWindows
+  VideoWindowPort& movie_window() override { return *movie_window_; }
+  CameraVideoSurface& camera_window() override { return *camera_window_; }
+  void HideCameraWindow() override { camera_window_->hide(); }
+
+  MoviePosition CurrentMoviePosition() const;
+  void UpdateCursor();
+  void PaintPicture(QPainter& painter, const DisplayInputs& in);
+  void PaintText(QPainter& painter, const DisplayInputs& in);
+
+  RunContext& context_;
+  DSFunction movie_;
+  DSFunctionCam camera_;
+  // Destroyed before the sources they are attached to.
+  std::unique_ptr<VideoWindow> movie_window_;
+  std::unique_ptr<CameraVideoWindow> camera_window_;
+  QtFileDialog qt_files_;
+  SliderHolder slider_;
+  CameraListBox camera_list_;
+  DataPlayWindowHolder data_play_window_;
+  ViewPorts ports_;
+  std::unique_ptr<ViewCore> core_;
+  QFont font_;
+  // The stretched list picture of the last paint, reused while picture and size stay.
+  std::shared_ptr<const FrameBitmap> stretched_from_;
+  QImage stretched_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,105 @@
+#include "view/qt/dataplay_slider.h"
+
+#include <QTimerEvent>
+
+namespace lumora {
+
+CDataplaySlider::CDataplaySlider(QWidget* parent, SliderModel model,
+                                 std::function<MoviePosition()> movie, StatusPanes& status)
+    : QSlider(Qt::Horizontal, parent), model_(model), movie_(std::move(movie)), status_(status) {
+  setObjectName(QString::number(kControlId));
+  setRange(0, model_.maximum());
+  connect(this, &QSlider::valueChanged, this, [this] {
+    if (!setting_quietly_ && on_user_move_)
+      on_user_move_();
+  });
+  // The released-capture notification: the user let go of the thumb.
+  connect(this, &QSlider::sliderReleased, this, [this] {
+    model_.OnReleasedCapture();
+    if (on_user_move_)
+      on_user_move_();
+  });
+  if (model_.has_position_timer())
+    position_timer_.start(SliderModel::kTimerPeriodMs, this);
+}
+
+CDataplaySlider::~CDataplaySlider() {
+  position_timer_.stop();
+}
+
+void CDataplaySlider::SetPositionQuietly(int position) {
+  setting_quietly_ = true;
+  setValue(position);
+  setting_quietly_ = false;
+}
+
+void CDataplaySlider::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != position_timer_.timerId()) {
+    QSlider::timerEvent(event);
+    return;
+  }
+  const std::optional<SliderModel::Tick> tick = model_.OnTimer(movie_());
+  if (!tick)
+    return;
+  if (tick->thumb && !isSliderDown()) {  // the thumb under the pointer stays there
+    SetPositionQuietly(*tick->thumb);
+    repaint();
+  }
+  status_.SetStatusText(status_pane::kPosition, tick->position_text);
+}
+
+bool SliderHolder::Create(const VideoRect& rect, SliderModel model) {
+  Destroy();
+  auto* slider = new CDataplaySlider(&parent_, model, movie_, status_);
+  slider_ = slider;
+  slider->set_on_user_move(on_user_move_);
+  slider->setGeometry(rect.left, rect.top, rect.width(), rect.height());
+  slider->show();
+  return true;
+}
+
+bool SliderHolder::CreateForMovie(const VideoRect& rect, std::int64_t stop_position,
+                                  std::int32_t frames_per_step) {
+  return Create(rect, SliderModel::ForMovie(stop_position, frames_per_step));
+}
+
+bool SliderHolder::CreateForList(const VideoRect& rect, std::int32_t highest_index) {
+  return Create(rect, SliderModel::ForList(highest_index));
+}
+
+void SliderHolder::Destroy() {
+  delete slider_.data();
+}
+
+void SliderHolder::Place(const VideoRect& rect) {
+  CDataplaySlider* slider = slider_.data();
+  if (slider == nullptr)
+    return;
+  slider->setGeometry(rect.left, rect.top, rect.width(), rect.height());
+  slider->update();
+}
+
+std::int32_t SliderHolder::position() const {
+  const CDataplaySlider* slider = slider_.data();
+  return slider == nullptr ? 0 : slider->value();
+}
+
+void SliderHolder::SetPosition(std::int32_t position) {
+  CDataplaySlider* slider = slider_.data();
+  if (slider == nullptr)
+    return;
+  slider->SetPositionQuietly(position);
+  slider->repaint();
+}
+
+std::int32_t SliderHolder::frames_per_step() const {
+  CDataplaySlider* slider = slider_.data();
+  return slider == nullptr ? 1 : slider->model().frames_per_step();
+}
+
+void SliderHolder::SetDragging(bool dragging) {
+  if (CDataplaySlider* slider = slider_.data())
+    slider->model().set_dragging(dragging);
+}
+
+}  // namespace lumora

@@ -1,0 +1,18 @@
+#pragma once
+// A FrameBitmap (bottom-up rows, Windows pixel layouts) as a QImage, and its stretch into a
+// rectangle with an area-averaging scaler (Part 4.4: the image list picture).
+
+#include <QImage>
+#include <QSize>
+
+#include "sources/common/frame_bitmap.h"
+
+namespace lumora {
+
+// Top-down RGB32; a null image for a frame it cannot read (no pixels, unknown depth).
+QImage FrameToImage(const FrameBitmap& frame);
+// `frame` stretched to `size` without keeping its aspect, each target pixel the average of the
+// source pixels it covers.
+QImage StretchFrame(const FrameBitmap& frame, QSize size);
+
+}  // namespace lumora

@@ -1,0 +1,111 @@
+#include "view/standby_commands.h"
+
+#include "view/status_texts.h"
+
+namespace lumora {
+
+void StandbyCommands::Toggle() {
+  const CommandState standby = context_.command_states().standby;
+  if (standby == CommandState::kEnabled || standby == CommandState::kDisabled)
+    Enter();
+  else if (standby == CommandState::kEnabledChecked || standby == CommandState::kDisabledChecked)
+    Leave();
+}
+
+void StandbyCommands::Enter() {
+  AppSettings& settings = context_.settings();
+  ParamInfo record = context_.record();
+  StandbyFormatSettings formats{settings.sub_type, settings.video_sub_type,
+                                settings.compress_range};
+  if (seams_.settings_dialog.Run(record, formats) != DialogAnswer::kOk)
+    return;
+  state_.source_suffix.clear();
+  context_.ReplaceRecord(record);
+  settings.sub_type = formats.sub_type;
+  settings.video_sub_type = formats.video_sub_type;
+  settings.compress_range = formats.compress_range;
+
+  modes_.StopSourceForStandby();
+  settings.wakeup_mode = WakeupMode::kUser;
+  if (seams_.standby.StartStandby() != 0) {
+    context_.command_states().standby = CommandState::kEnabledChecked;
+    Toggle();  // which now leaves stand-by
+    return;
+  }
+  ports_.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kStandby));
+  ports_.status.SetStatusText(status_pane::kPosition, {});
+  if (context_.record().type == SourceType::kMovie)
+    placement_.LayOutMovieStandby();
+  ports_.surface.Redraw();
+}
+
+void StandbyCommands::Leave() {
+  state_.source_suffix.clear();
+  switch (context_.settings().mode) {
+    case SourceKind::kCamera:
+      ReleaseCamera(sources_.camera, ports_.video_windows);
+      modes_.EnterCameraCaptureMode();
+      break;
+    case SourceKind::kImageListOrFolder:
+      seams_.playback.StopListPlayback();
+      if (ports_.slider.exists())
+        ports_.slider.Destroy();
+      modes_.EnterDataPlayMode();
+      break;
+    case SourceKind::kMovie:
+      sources_.movie.Release();
+      if (ports_.data_play_window.exists())
+        ports_.data_play_window.Destroy();
+      if (ports_.slider.exists())
+        ports_.slider.Destroy();
+      modes_.EnterDataPlayMode();
+      break;
+    default:
+      break;
+  }
+  ports_.status.SetStatusText(status_pane::kPicture, {});
+  ports_.status.SetStatusText(status_pane::kPosition, {});
+  CommandStates& states = context_.command_states();
+  states.standby = CommandState::kEnabled;
+  context_.settings().wakeup_mode = WakeupMode::kNone;
+  states.stretch = CommandState::kEnabled;
+  ports_.surface.Redraw();
+}
+
+int StandbyCommands::RestartForHost() {
+  context_.command_states().standby = CommandState::kDisabledChecked;
+  ports_.board.StopListener();
+  switch (context_.settings().mode) {
+    case SourceKind::kMovie:
+      // The source lets go of the video window before the data play window holding it goes.
+      sources_.movie.Release();
+      if (ports_.slider.exists() || ports_.data_play_window.exists()) {
+        ports_.slider.Destroy();
+        ports_.data_play_window.Destroy();
+      }
+      break;
+    case SourceKind::kImageListOrFolder:
+      seams_.playback.StopListPlayback();
+      if (ports_.slider.exists())
+        ports_.slider.Destroy();
+      break;
+    case SourceKind::kCamera:
+      // In camera capture mode the list is up; in stand-by it is not.
+      if (ports_.camera_list.exists())
+        ports_.camera_list.Destroy();
+      ReleaseCamera(sources_.camera, ports_.video_windows);
+      break;
+    default:
+      break;
+  }
+  context_.settings().wakeup_mode = WakeupMode::kHost;
+  if (seams_.standby.StartStandby() != 0)
+    return -1;
+  ports_.board.Begin();
+  if (context_.record().type == SourceType::kMovie)
+    placement_.LayOutMovieStandby();
+  ports_.surface.Redraw();
+  return 0;
+}
+
+}  // namespace lumora

@@ -1,0 +1,160 @@
+#pragma once
+// The view's ports: everything the view's logic needs from the windows around it. The Qt
+// widgets of view/qt and the main frame implement them; tests plug in fakes that record what a
+// user would have seen and answer what a user would have chosen. Main thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sources/common/fit_rect.h"
+#include "sources/common/video_window_port.h"
+
+namespace lumora {
+
+class CameraVideoSurface;
+
+// Status bar panes of the main frame, addressed 0 to 3 (Part 1.5).
+namespace status_pane {
+inline constexpr int kMessage = 0;   // the platform's message line
+inline constexpr int kMode = 1;      // mode name
+inline constexpr int kPicture = 2;   // picture size or frame counter
+inline constexpr int kPosition = 3;  // movie position
+}  // namespace status_pane
+
+class StatusPanes {
+ public:
+  virtual ~StatusPanes() = default;
+  // Sets the pane's text and repaints it at once.
+  virtual void SetStatusText(int pane, const std::string& text) = 0;
+};
+
+// The view's own window.
+class ViewSurface {
+ public:
+  virtual ~ViewSurface() = default;
+  virtual ClientArea client_area() const = 0;
+  // Invalidate the whole client area, erase it and repaint at once.
+  virtual void Redraw() = 0;
+  // Repaint later without erasing (the picture and the text of Part 4.2).
+  virtual void Invalidate() = 0;
+};
+
+// A close request to the main window: the normal close path runs later, on the event loop.
+class CloseRequestPort {
+ public:
+  virtual ~CloseRequestPort() = default;
+  virtual void PostCloseRequest() = 0;
+};
+
+// The position slider, control 200 (Part 4.6). A creation destroys the previous slider first.
+class SliderPort {
+ public:
+  virtual ~SliderPort() = default;
+  // Range 0 .. stop_position / frames_per_step; its own 10 ms position timer runs.
+  virtual bool CreateForMovie(const VideoRect& rect, std::int64_t stop_position,
+                              std::int32_t frames_per_step) = 0;
+  // Range 0 .. highest_index; no timer.
+  virtual bool CreateForList(const VideoRect& rect, std::int32_t highest_index) = 0;
+  virtual bool exists() const = 0;
+  virtual void Destroy() = 0;
+  // Moves it and repaints it; nothing when there is no slider.
+  virtual void Place(const VideoRect& rect) = 0;
+  virtual std::int32_t position() const = 0;
+  virtual void SetPosition(std::int32_t position) = 0;
+  virtual std::int32_t frames_per_step() const = 0;
+  // While set, the position timer leaves the thumb alone.
+  virtual void SetDragging(bool dragging) = 0;
+};
+
+// The camera list, control 201: a drop-down list that is not editable. Every operation but
+// Create does nothing while the list does not exist.
+class CameraListPort {
+ public:
+  virtual ~CameraListPort() = default;
+  virtual bool Create(const VideoRect& rect) = 0;
+  virtual bool exists() const = 0;
+  virtual void Destroy() = 0;
+  // Empties the list and adds `names` in order.
+  virtual void SetEntries(const std::vector<std::string>& names) = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual void Place(const VideoRect& rect) = 0;
+  // Selects the first entry; none when the list is empty.
+  virtual void SelectFirst() = 0;
+  // -1 when nothing is selected.
+  virtual int selected_index() const = 0;
+  virtual std::string selected_text() const = 0;
+};
+
+// The data play window, control 300 (Part 4.6): an empty, disabled child that holds the movie's
+// video window in stand-by.
+class DataPlayWindowPort {
+ public:
+  virtual ~DataPlayWindowPort() = default;
+  // A visible child with an empty rectangle, then disabled.
+  virtual bool Create() = 0;
+  virtual bool exists() const = 0;
+  virtual void Destroy() = 0;
+  virtual void Place(const VideoRect& rect) = 0;
+  // The movie's video window inside it; null while the window does not exist.
+  virtual VideoWindowPort* video_window() = 0;
+};
+
+// The video windows the sources show their pictures in, children of the view.
+class VideoWindows {
+ public:
+  virtual ~VideoWindows() = default;
+  virtual VideoWindowPort& movie_window() = 0;
+  virtual CameraVideoSurface& camera_window() = 0;
+  // The camera source does not hide its window when released; the view does.
+  virtual void HideCameraWindow() = 0;
+};
+
+struct OpenFileRequest {
+  std::string filter;  // the string table's form: "description|patterns|..."
+  std::string title;
+  std::string start_directory;  // empty: the dialog's own choice
+};
+
+// The platform's open-file dialog: the file must exist, no read-only box.
+class FileDialogPort {
+ public:
+  virtual ~FileDialogPort() = default;
+  // The chosen path (UTF-8), or none when cancelled.
+  virtual std::optional<std::string> AskOpenFile(const OpenFileRequest& request) = 0;
+};
+
+// The board session as the view uses it (Part 2.2).
+class BoardLink {
+ public:
+  virtual ~BoardLink() = default;
+  // Opens the board if needed and starts the listener posting to the view.
+  virtual void Begin() = 0;
+  // The view goes away: withdraws the source type and stops the listener as Part 2.2 says.
+  virtual void End() = 0;
+  virtual void StopListener() = 0;
+};
+
+}  // namespace lumora
+
+namespace lumora {
+
+class MessagePort;
+
+// Every port of the view, as the composition root hands them over. Each piece of the view takes
+// the few it needs.
+struct ViewPorts {
+  StatusPanes& status;
+  ViewSurface& surface;
+  CloseRequestPort& close;
+  MessagePort& messages;
+  FileDialogPort& files;
+  SliderPort& slider;
+  CameraListPort& camera_list;
+  DataPlayWindowPort& data_play_window;
+  VideoWindows& video_windows;
+  BoardLink& board;
+};
+
+}  // namespace lumora

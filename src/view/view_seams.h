@@ -1,0 +1,142 @@
+#pragma once
+// The seams where the next issues plug in: the playback engine (Part 4.2), the stand-by service
+// (Part 4.3), the screen capture (Part 4.5) and the three dialogs (Parts 5.1 to 5.3). The view
+// calls them at the points its Parts name and does nothing of their work itself.
+//
+// The Null implementations stand in until those are built: they report nothing and answer
+// "not handled" or failure, so a command that needs one does what its Part says up to the seam
+// and no further. Main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "board/task_signal.h"
+#include "core/param_info.h"
+
+namespace lumora {
+
+// Part 4.2: play, pause, stop, steps and the slider for movies and image lists.
+class PlaybackEngine {
+ public:
+  virtual ~PlaybackEngine() = default;
+  // Commands 32774, 32775, 32776, 32811, 32812; false when not handled.
+  virtual bool Play() = 0;
+  virtual bool Pause() = 0;
+  virtual bool Stop() = 0;
+  virtual bool StepForward() = 0;
+  virtual bool StepBack() = 0;
+  // The user moved the position slider (any kind of scroll).
+  virtual void SliderMoved() = 0;
+  // 0 playing, -1 the list could not be read (reported).
+  virtual int StartListPlayback() = 0;
+  virtual void StopListPlayback() = 0;
+  // 0 shown or nothing to show, -1 the picture could not be read (reported).
+  virtual int ShowListFrame() = 0;
+};
+
+// Part 4.3: serving the board in stand-by.
+class StandbyService {
+ public:
+  virtual ~StandbyService() = default;
+  // Starts serving the current record: 0 serving, -1 failed (reported).
+  virtual int StartStandby() = 0;
+  // One task signal, exactly as the listener posted it.
+  virtual void ServeTaskSignal(const TaskSignalEvent& event) = 0;
+};
+
+// Part 4.5: command 32804.
+class ScreenCapturePort {
+ public:
+  virtual ~ScreenCapturePort() = default;
+  // False when not handled.
+  virtual bool Capture() = 0;
+};
+
+enum class DialogAnswer {
+  kOk,
+  kCancel,
+  kUnavailable,  // the dialog is not built: as Cancel
+};
+
+// The settings the stand-by settings dialog edits besides the record.
+struct StandbyFormatSettings {
+  std::uint32_t sub_type = 0;       // "SubType"
+  std::int32_t video_sub_type = 0;  // "VideoSubType"
+  std::int32_t compress_range = 0;  // "CompressRange"
+};
+
+// Part 5.2. The view owns one for its whole life.
+class StandbySettingsDialogPort {
+ public:
+  virtual ~StandbySettingsDialogPort() = default;
+  // Loads the dialog from `record` (LoadFromParamInfo) and `formats`, runs it modally and on OK
+  // stores its values into both (StoreToParamInfo). Anything but kOk leaves both unchanged.
+  virtual DialogAnswer Run(ParamInfo& record, StandbyFormatSettings& formats) = 0;
+};
+
+// What the capture mode dialog shows and returns (Part 5.3).
+struct CaptureModeChoice {
+  bool change_settings = false;  // check box 1035, "CapModeFix"
+  std::int32_t capture_mode = 0;
+  std::int64_t frame_step = 1;  // as typed; the view clamps it to 1..1000
+};
+
+// Part 5.3.
+class CaptureModeDialogPort {
+ public:
+  virtual ~CaptureModeDialogPort() = default;
+  // Presets the dialog from `choice`; on OK `choice` holds the user's values.
+  virtual DialogAnswer Run(CaptureModeChoice& choice) = 0;
+};
+
+// Part 5.1: the image list editor, modal, owned by the view.
+class ListEditorPort {
+ public:
+  virtual ~ListEditorPort() = default;
+  virtual DialogAnswer CreateImageList() = 0;
+  virtual DialogAnswer EditImageList(const std::string& path) = 0;
+};
+
+class NullPlaybackEngine final : public PlaybackEngine {
+ public:
+  bool Play() override { return false; }
+  bool Pause() override { return false; }
+  bool Stop() override { return false; }
+  bool StepForward() override { return false; }
+  bool StepBack() override { return false; }
+  void SliderMoved() override {}
+  int StartListPlayback() override { return -1; }
+  void StopListPlayback() override {}
+  int ShowListFrame() override { return -1; }
+};
+
+class NullStandbyService final : public StandbyService {
+ public:
+  int StartStandby() override { return -1; }
+  void ServeTaskSignal(const TaskSignalEvent&) override {}
+};
+
+class NullScreenCapture final : public ScreenCapturePort {
+ public:
+  bool Capture() override { return false; }
+};
+
+class NullStandbySettingsDialog final : public StandbySettingsDialogPort {
+ public:
+  DialogAnswer Run(ParamInfo&, StandbyFormatSettings&) override {
+    return DialogAnswer::kUnavailable;
+  }
+};
+
+class NullCaptureModeDialog final : public CaptureModeDialogPort {
+ public:
+  DialogAnswer Run(CaptureModeChoice&) override { return DialogAnswer::kUnavailable; }
+};
+
+class NullListEditor final : public ListEditorPort {
+ public:
+  DialogAnswer CreateImageList() override { return DialogAnswer::kUnavailable; }
+  DialogAnswer EditImageList(const std::string&) override { return DialogAnswer::kUnavailable; }
+};
+
+}  // namespace lumora

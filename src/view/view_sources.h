@@ -1,0 +1,28 @@
+#pragma once
+// The view's two media sources (Part 4.1: one of each for the life of the view), owned by the
+// composition root and lent to the pieces of the view.
+
+#include "core/app_settings.h"
+#include "sources/camera/ds_function_cam.h"
+#include "sources/movie/ds_function.h"
+#include "view/view_ports.h"
+
+namespace lumora {
+
+struct ViewSources {
+  DSFunction& movie;
+  DSFunctionCam& camera;
+};
+
+// What the camera source reads of the application's settings; set before each Init and Connect.
+inline CameraSettings CameraSettingsFrom(const AppSettings& settings) {
+  return CameraSettings{settings.sub_type, settings.video_sub_type, settings.compress_range != 0};
+}
+
+// Releases the camera source and hides its video window, which the source leaves on screen.
+inline void ReleaseCamera(DSFunctionCam& camera, VideoWindows& windows) {
+  camera.Release();
+  windows.HideCameraWindow();
+}
+
+}  // namespace lumora

@@ -1,0 +1,42 @@
+#pragma once
+// What the view shows, shared by the pieces that change it and the widget that draws it
+// (Part 4.1's member table, less what belongs to one piece alone: the sources, the list and its
+// timer, the children, the dialogs).
+//
+// Threads: main thread only. Writers: the mode controller and its commands (this issue), the
+// playback engine (Part 4.2) and the stand-by service (Part 4.3), each as its Part says; the
+// display only reads.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sources/common/frame_bitmap.h"
+
+namespace lumora {
+
+struct ViewState {
+  // The bottom strip: the movie or list path, the camera name, or a prompt; also the path that
+  // Play and Edit use. `source_suffix` (" [picture name]") is drawn after it.
+  std::string source_text;
+  std::string source_suffix;
+  bool strip_hot = false;      // the pointer is over the strip and a click opens a movie
+  bool strip_pressed = false;  // the left button went down while strip_hot
+  bool movie_open = false;     // a movie is opened and shown
+  bool paused = false;
+  bool camera_connected = false;
+  bool list_shown = false;     // an image list picture is shown and the slider placed
+  bool source_failed = false;  // the last stand-by start or picture failed: no layout
+  // The image list picture on show (Part 4.2 replaces it; painting reads it).
+  std::shared_ptr<const FrameBitmap> frame_bitmap;
+};
+
+// The capture settings stand-by applies after each served signal (Parts 4.3, 5.3); copied from
+// the application's settings by StartView and back by the capture mode dialog.
+struct CaptureSettings {
+  std::int32_t frame_step = 1;    // 1 to 1000
+  std::int32_t capture_mode = 0;  // 0 step, 1 seek, 2 capture only
+  std::int32_t cap_mode_fix = 0;
+};
+
+}  // namespace lumora
