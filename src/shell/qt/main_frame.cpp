@@ -125,6 +125,8 @@ bool CMainFrame::Create() {
   ApplyResourceTexts();
   if (context_.identity().lang == 1)
     LoadEnglishSet();
+  if (services_.plug_seams)
+    services_.plug_seams(view_->core());
   view_->StartView();
   panes_[0]->setText(QString::fromStdString(LoadString(string_id::kIdleMessage)));
   ApplyCommandStates();
@@ -354,6 +356,12 @@ void CMainFrame::moveEvent(QMoveEvent* event) {
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  RecordPlacement();
+}
+
+// Showing the window changes its position too (the platform reports it then).
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
   RecordPlacement();
 }
 

@@ -36,7 +36,9 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
     FileDialogPort* files = nullptr;  // null: the toolkit's dialog
     CameraEnumerator cameras = ListSystemCameras;
     // Saves the settings; the run context's SaveSettings when empty.
-    std::function<void()> save_settings;
+    std::function<void()> save_settings{};
+    // Plugs the seams of the next Parts into the view, after it exists and before it starts.
+    std::function<void(ViewCore&)> plug_seams{};
   };
 
   static constexpr int kIdleUpdateMs = 100;  // the platform's idle update of commands
@@ -70,6 +72,7 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateActions();

@@ -12,8 +12,8 @@ bool QtMainFrame::Create(RunContext& context) {
     return false;
   board_link_ = std::make_unique<BoardSessionLink>(*session_, sink_);
   frame_ = std::make_unique<CMainFrame>(
-      context,
-      CMainFrame::Services{messages_, *board_link_, board_writer_, nullptr, ListSystemCameras, {}});
+      context, CMainFrame::Services{
+                   .messages = messages_, .board = *board_link_, .board_writer = board_writer_});
   sink_.SetTarget(frame_.get());
   if (!frame_->Create()) {
     sink_.SetTarget(nullptr);

@@ -1,0 +1,32 @@
+#pragma once
+// One QApplication for a test program, made before the first test and gone before Qt's own
+// globals are (a static application object would outlive them). Include it in one file of the
+// program.
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lumora::testing {
+
+class QtApplicationEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "lumora2-test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr)
+      application_ = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override { application_.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> application_;
+};
+
+inline ::testing::Environment* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+}  // namespace lumora::testing

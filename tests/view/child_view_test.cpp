@@ -1,0 +1,280 @@
+// The view's widgets on the offscreen platform: what the child view paints, its cursor and
+// task-signal event, the slider, the data play window and the camera list.
+
+#include "view/qt/child_view.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "support/qt_application.h"
+#include "support/test_run_context.h"
+#include "view/qt/frame_image.h"
+#include "view/qt/qt_file_dialog.h"
+#include "view/qt/task_signal_qevent.h"
+#include "view_fakes.h"
+
+namespace lumora {
+namespace {
+
+using testing::EventLog;
+
+QRgb Rgb(int r, int g, int b) {
+  return qRgb(r, g, b);
+}
+
+class ChildViewTest : public ::testing::Test {
+ protected:
+  ChildViewTest() { ::setenv("LUMORA2_VIRTUAL_CAMERAS", "2", 1); }
+  ~ChildViewTest() override {
+    view_.reset();
+    ::unsetenv("LUMORA2_VIRTUAL_CAMERAS");
+  }
+
+  CChildView& MakeView(SourceKind mode, QSize size, std::int32_t lang = 0) {
+    if (lang != 0)
+      context_ = std::make_unique<testing::TestRunContext>(lang);
+    (*context_)->settings().mode = mode;
+    view_ = std::make_unique<CChildView>(
+        **context_, ChildViewEnvironment{status_, close_, messages_, board_, nullptr, &files_});
+    auto standby = std::make_unique<testing::FakeStandby>(log_);
+    standby_ = standby.get();
+    view_->core().seams().standby.Plug(std::move(standby));
+    view_->resize(size);
+    view_->StartView();
+    return *view_;
+  }
+  QImage Grab() { return view_->grab().toImage(); }
+
+  std::unique_ptr<testing::TestRunContext> context_ = std::make_unique<testing::TestRunContext>();
+  EventLog log_;
+  testing::FakeStatus status_;
+  testing::FakeClose close_;
+  testing::RecordingMessagePort messages_;
+  testing::FakeBoardLink board_{log_};
+  testing::FakeFiles files_;
+  testing::FakeStandby* standby_ = nullptr;
+  std::unique_ptr<CChildView> view_;
+};
+
+TEST_F(ChildViewTest, DataPlayWithNothingChosenIsGreyWithTheWhitePromptAtBottomMinus15) {
+  CChildView& view = MakeView(SourceKind::kMovie, {500, 400});
+  const QImage shot = Grab();
+  EXPECT_EQ(shot.pixel(10, 10), Rgb(50, 50, 50));
+  EXPECT_EQ(shot.pixel(499, 399), Rgb(50, 50, 50));
+  // The prompt is white, centred, in the rows from bottom - 15 down.
+  const QFontMetrics metrics(view.text_font());
+  const int width = metrics.horizontalAdvance(QStringLiteral("再生するファイルを開いてください"));
+  int white = 0;
+  int left = 500;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 500; ++x) {
+      if (shot.pixel(x, y) == Rgb(255, 255, 255)) {
+        ++white;
+        left = std::min(left, x);
+        EXPECT_GE(y, 385) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(white, 50);
+  EXPECT_NEAR(left, (500 - width) / 2, 3);
+}
+
+TEST_F(ChildViewTest, JapaneseTextRendersWithGlyphsOfTheFont) {
+  CChildView& view = MakeView(SourceKind::kMovie, {500, 400});
+  const QFontMetrics metrics(view.text_font());
+  for (QChar c : QStringLiteral("再生するファイルを開いてください"))
+    EXPECT_TRUE(metrics.inFont(c)) << static_cast<int>(c.unicode());
+  EXPECT_EQ(view.text_font().pixelSize(), 12);
+  EXPECT_EQ(view.text_font().weight(), QFont::Bold);
+}
+
+TEST_F(ChildViewTest, AnEnglishRunUsesTheLargerMediumFont) {
+  CChildView& view = MakeView(SourceKind::kMovie, {500, 400}, 1);
+  EXPECT_EQ(view.text_font().pixelSize(), 15);
+  EXPECT_EQ(view.text_font().weight(), QFont::Medium);
+}
+
+TEST_F(ChildViewTest, AListPictureOf100x100In400x343IsStretchedTo400x300) {
+  CChildView& view = MakeView(SourceKind::kImageListOrFolder, {400, 343});
+  auto frame = std::make_shared<FrameBitmap>(*FrameBitmap::Create(100, 100, 24));
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      std::uint8_t* p = frame->RowFromTop(y).data() + x * 3;
+      const bool left = x < 50;
+      p[0] = left ? 0 : 255;  // blue
+      p[1] = 0;
+      p[2] = left ? 255 : 0;  // red
+    }
+  }
+  ViewParts parts = view.core().parts();
+  parts.context.settings().mode = SourceKind::kImageListOrFolder;
+  parts.state.list_shown = true;
+  parts.state.frame_bitmap = frame;
+  parts.state.source_text = "/l/a.lst";
+  parts.state.source_suffix = " [a.bmp]";
+  const QImage shot = Grab();
+  EXPECT_EQ(shot.pixel(0, 0), Rgb(255, 0, 0));
+  EXPECT_EQ(shot.pixel(198, 150), Rgb(255, 0, 0));
+  EXPECT_EQ(shot.pixel(201, 150), Rgb(0, 0, 255));
+  EXPECT_EQ(shot.pixel(399, 299), Rgb(0, 0, 255));
+  // The strip is opaque purple with the list's yellowish text in it.
+  EXPECT_EQ(shot.pixel(1, 342), Rgb(70, 20, 100));
+  bool text = false;
+  for (int x = 0; x < 400; ++x)
+    text = text || shot.pixel(x, 335) == Rgb(200, 200, 125);
+  EXPECT_TRUE(text);
+}
+
+TEST_F(ChildViewTest, ATextWiderThanTheClientStartsLeftOfIt) {
+  CChildView& view = MakeView(SourceKind::kMovie, {480, 300});
+  view.core().parts().state.source_text = std::string(200, 'W');
+  const QImage shot = Grab();
+  // Clipped at both edges: white pixels reach the first and the last column.
+  bool first = false;
+  bool last = false;
+  for (int y = 285; y < 300; ++y) {
+    first = first || shot.pixel(0, y) == Rgb(255, 255, 255);
+    last = last || shot.pixel(479, y) == Rgb(255, 255, 255);
+  }
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(last);
+}
+
+TEST_F(ChildViewTest, HandCursorOnlyOverTheStripInDataPlay) {
+  CChildView& view = MakeView(SourceKind::kMovie, {500, 400});
+  QMouseEvent over(QEvent::MouseMove, QPointF(100, 390), QPointF(100, 390), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &over);
+  EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
+  QMouseEvent above(QEvent::MouseMove, QPointF(100, 382), QPointF(100, 382), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &above);
+  EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+
+  QApplication::sendEvent(&view, &over);
+  files_.answers.push_back("/m/clip.avi");
+  QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(100, 390));
+  EXPECT_EQ(files_.requests.size(), 1u);
+  EXPECT_EQ(view.core().state().source_text, "/m/clip.avi");
+}
+
+TEST_F(ChildViewTest, ATaskSignalEventPostedToTheViewReachesTheStandbyService) {
+  CChildView& view = MakeView(SourceKind::kMovie, {500, 400});
+  TaskSignalEvent signal;
+  signal.record.task_id = 3;
+  signal.record.image_id = 4;
+  QCoreApplication::postEvent(&view, new TaskSignalQEvent(signal));
+  QApplication::processEvents();
+  ASSERT_EQ(standby_->served.size(), 1u);
+  EXPECT_EQ(std::memcmp(&standby_->served[0].record, &signal.record, sizeof signal.record), 0);
+}
+
+TEST_F(ChildViewTest, CameraModeListsTheVirtualCamerasInControl201) {
+  CChildView& view = MakeView(SourceKind::kCamera, {640, 480});
+  auto* list = view.findChild<QComboBox*>(QStringLiteral("201"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 2);
+  EXPECT_EQ(list->geometry(), QRect(0, 455, 640, 25));
+  EXPECT_FALSE(list->isEditable());
+  view.show();
+  view.resize(700, 500);
+  QApplication::processEvents();
+  EXPECT_EQ(list->geometry(), QRect(0, 475, 700, 25));
+  EXPECT_EQ(Grab().pixel(10, 10), Rgb(50, 50, 50));
+}
+
+TEST_F(ChildViewTest, TheSliderFollowsTheMovieEvery10MsAndWritesPane3) {
+  QWidget parent;
+  parent.resize(400, 300);
+  std::int64_t position = 120;
+  int moves = 0;
+  SliderHolder holder(
+      parent,
+      [&] {
+        return MoviePosition{true, position, 250};
+      },
+      status_, [&] { ++moves; });
+  ASSERT_TRUE(holder.CreateForMovie({0, 257, 400, 282}, 250, 1));
+  ASSERT_NE(holder.widget(), nullptr);
+  EXPECT_EQ(holder.widget()->objectName(), QStringLiteral("200"));
+  EXPECT_EQ(holder.widget()->maximum(), 250);
+  EXPECT_EQ(holder.widget()->geometry(), QRect(0, 257, 400, 25));
+  QTest::qWait(60);
+  EXPECT_EQ(holder.position(), 120);
+  EXPECT_EQ(status_.panes[3], "120/250");
+  EXPECT_EQ(moves, 0);  // the timer's moves are not the user's
+
+  holder.SetDragging(true);
+  position = 200;
+  QTest::qWait(60);
+  EXPECT_EQ(holder.position(), 120);
+  CDataplaySlider* slider = holder.widget();
+  ASSERT_NE(slider, nullptr);
+  emit slider->sliderReleased();  // the released-capture notification
+  EXPECT_FALSE(slider->model().dragging());
+  QTest::qWait(60);
+  EXPECT_EQ(holder.position(), 200);
+
+  slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_GE(moves, 1);
+
+  ASSERT_TRUE(holder.CreateForList({0, 0, 100, 25}, 9));
+  EXPECT_EQ(parent.findChildren<CDataplaySlider*>().size(), 1);  // the old one went first
+  EXPECT_EQ(holder.widget()->maximum(), 9);
+  status_.panes.clear();
+  QTest::qWait(30);
+  EXPECT_TRUE(status_.panes.empty());  // no timer for a list
+  holder.Destroy();
+  EXPECT_FALSE(holder.exists());
+}
+
+TEST_F(ChildViewTest, TheDataPlayWindowIsAnEmptyDisabledChildHoldingAVideoWindow) {
+  QWidget parent;
+  DataPlayWindowHolder holder(parent);
+  EXPECT_EQ(holder.video_window(), nullptr);
+  ASSERT_TRUE(holder.Create());
+  CDataPlayView* window = holder.widget();
+  EXPECT_EQ(window->objectName(), QStringLiteral("300"));
+  EXPECT_FALSE(window->isEnabled());
+  EXPECT_TRUE(window->geometry().isEmpty());
+  holder.Place({10, 20, 330, 260});
+  EXPECT_EQ(window->geometry(), QRect(10, 20, 320, 240));
+  ASSERT_NE(holder.video_window(), nullptr);
+  EXPECT_EQ(holder.video_window()->OwnerClientArea().width, 320);
+  holder.Destroy();
+  EXPECT_FALSE(holder.exists());
+}
+
+TEST(NameFiltersTest, TheStringTableFormBecomesQtFilters) {
+  EXPECT_EQ(NameFiltersFromTable("動画ファイル(*avi,*.wmv,*.mpg)|*.avi;*.wmv;*.mpg|"),
+            QStringList{QStringLiteral("動画ファイル(*avi,*.wmv,*.mpg) (*.avi *.wmv *.mpg)")});
+  EXPECT_EQ(NameFiltersFromTable("A|*.a|B|*.b;*.c|"),
+            (QStringList{QStringLiteral("A (*.a)"), QStringLiteral("B (*.b *.c)")}));
+}
+
+TEST(FrameImageTest, StretchingAveragesTheCoveredPixels) {
+  FrameBitmap frame = *FrameBitmap::Create(2, 1, 8);
+  frame.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  frame.pixels[0] = 0;
+  frame.pixels[1] = 1;
+  const QImage one = StretchFrame(frame, {1, 1});
+  EXPECT_EQ(qRed(one.pixel(0, 0)), 128);
+  const QImage four = StretchFrame(frame, {4, 2});
+  EXPECT_EQ(four.pixel(0, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(four.pixel(3, 0), qRgb(255, 255, 255));
+  FrameBitmap mono = *FrameBitmap::Create(8, 1, 1);
+  mono.pixels[0] = 0x80;
+  const QImage bits = FrameToImage(mono);
+  EXPECT_EQ(bits.pixel(0, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(bits.pixel(1, 0), qRgb(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace lumora

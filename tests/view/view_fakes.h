@@ -1,0 +1,294 @@
+#pragma once
+// Fakes of the view's ports and seams: they record what a user would have seen and answer what a
+// user would have chosen.
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sources/camera/camera_video_surface.h"
+#include "support/recording_message_port.h"
+#include "view/view_ports.h"
+#include "view/view_seams.h"
+
+namespace lumora::testing {
+
+using EventLog = std::vector<std::string>;
+
+class FakeStatus final : public StatusPanes {
+ public:
+  void SetStatusText(int pane, const std::string& text) override { panes[pane] = text; }
+  std::map<int, std::string> panes;
+};
+
+class FakeSurface final : public ViewSurface {
+ public:
+  explicit FakeSurface(EventLog& log) : log_(log) {}
+  ClientArea client_area() const override { return client; }
+  void Redraw() override { log_.push_back("redraw"); }
+  void Invalidate() override { log_.push_back("invalidate"); }
+  ClientArea client{1000, 543};
+
+ private:
+  EventLog& log_;
+};
+
+class FakeClose final : public CloseRequestPort {
+ public:
+  void PostCloseRequest() override { ++requests; }
+  int requests = 0;
+};
+
+class FakeFiles final : public FileDialogPort {
+ public:
+  std::optional<std::string> AskOpenFile(const OpenFileRequest& request) override {
+    requests.push_back(request);
+    if (answers.empty())
+      return std::nullopt;
+    std::optional<std::string> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::vector<OpenFileRequest> requests;
+  std::deque<std::optional<std::string>> answers;  // none = Cancel
+};
+
+class FakeSlider final : public SliderPort {
+ public:
+  explicit FakeSlider(EventLog& log) : log_(log) {}
+  bool CreateForMovie(const VideoRect& r, std::int64_t stop, std::int32_t per_step) override {
+    log_.push_back("slider-movie");
+    exists_ = true;
+    rect = r;
+    maximum = static_cast<std::int32_t>(stop / per_step);
+    step = per_step;
+    return true;
+  }
+  bool CreateForList(const VideoRect& r, std::int32_t highest) override {
+    log_.push_back("slider-list");
+    exists_ = true;
+    rect = r;
+    maximum = highest;
+    return true;
+  }
+  bool exists() const override { return exists_; }
+  void Destroy() override {
+    if (exists_)
+      log_.push_back("slider-destroy");
+    exists_ = false;
+  }
+  void Place(const VideoRect& r) override {
+    if (exists_)
+      rect = r;
+  }
+  std::int32_t position() const override { return value; }
+  void SetPosition(std::int32_t p) override { value = p; }
+  std::int32_t frames_per_step() const override { return step; }
+  void SetDragging(bool d) override { dragging = d; }
+
+  VideoRect rect;
+  std::int32_t maximum = 0;
+  std::int32_t value = 0;
+  std::int32_t step = 1;
+  bool dragging = false;
+
+ private:
+  EventLog& log_;
+  bool exists_ = false;
+};
+
+class FakeCameraList final : public CameraListPort {
+ public:
+  explicit FakeCameraList(EventLog& log) : log_(log) {}
+  bool Create(const VideoRect& r) override {
+    log_.push_back("camera-list");
+    exists_ = true;
+    visible = true;
+    rect = r;
+    entries.clear();
+    selected = -1;
+    return true;
+  }
+  bool exists() const override { return exists_; }
+  void Destroy() override {
+    if (exists_)
+      log_.push_back("camera-list-destroy");
+    exists_ = false;
+  }
+  void SetEntries(const std::vector<std::string>& names) override {
+    if (exists_)
+      entries = names;
+  }
+  void SetVisible(bool v) override {
+    if (exists_)
+      visible = v;
+  }
+  void Place(const VideoRect& r) override {
+    if (exists_)
+      rect = r;
+  }
+  void SelectFirst() override {
+    if (exists_ && !entries.empty())
+      selected = 0;
+  }
+  int selected_index() const override { return exists_ ? selected : -1; }
+  std::string selected_text() const override {
+    return exists_ && selected >= 0 ? entries[static_cast<std::size_t>(selected)] : "";
+  }
+
+  std::vector<std::string> entries;
+  int selected = -1;
+  bool visible = false;
+  VideoRect rect;
+
+ private:
+  EventLog& log_;
+  bool exists_ = false;
+};
+
+class FakeVideoWindow final : public VideoWindowPort {
+ public:
+  ClientArea OwnerClientArea() const override { return owner; }
+  bool Attach(const VideoRect& r) override {
+    shown = true;
+    rect = r;
+    return true;
+  }
+  void Place(const VideoRect& r) override { rect = r; }
+  void Present(std::shared_ptr<const DisplayImage>) override {}
+  void Detach() override { shown = false; }
+  ClientArea owner{1000, 543};
+  VideoRect rect;
+  bool shown = false;
+};
+
+class FakeDataPlayWindow final : public DataPlayWindowPort {
+ public:
+  explicit FakeDataPlayWindow(EventLog& log) : log_(log) {}
+  bool Create() override {
+    log_.push_back("data-play-window");
+    exists_ = true;
+    return true;
+  }
+  bool exists() const override { return exists_; }
+  void Destroy() override {
+    if (exists_)
+      log_.push_back("data-play-window-destroy");
+    exists_ = false;
+  }
+  void Place(const VideoRect& r) override { rect = r; }
+  VideoWindowPort* video_window() override { return exists_ ? &window : nullptr; }
+  VideoRect rect;
+  FakeVideoWindow window;
+
+ private:
+  EventLog& log_;
+  bool exists_ = false;
+};
+
+class FakeCameraSurface final : public CameraVideoSurface {
+ public:
+  std::int32_t OwnerClientWidth() const override { return 1000; }
+  std::int32_t OwnerClientHeight() const override { return 543; }
+  bool ShowAt(const VideoRect& r) override {
+    shown = true;
+    rect = r;
+    return true;
+  }
+  bool MoveTo(const VideoRect& r) override {
+    rect = r;
+    return true;
+  }
+  VideoRect rect;
+  bool shown = false;
+};
+
+class FakeVideoWindows final : public VideoWindows {
+ public:
+  VideoWindowPort& movie_window() override { return movie; }
+  CameraVideoSurface& camera_window() override { return camera; }
+  void HideCameraWindow() override { camera.shown = false; }
+  FakeVideoWindow movie;
+  FakeCameraSurface camera;
+};
+
+class FakeBoardLink final : public BoardLink {
+ public:
+  explicit FakeBoardLink(EventLog& log) : log_(log) {}
+  void Begin() override { log_.push_back("begin"); }
+  void End() override { log_.push_back("end"); }
+  void StopListener() override { log_.push_back("stop-listener"); }
+
+ private:
+  EventLog& log_;
+};
+
+// The playback engine as the next issue will plug it in, reduced to a log.
+class FakePlayback final : public PlaybackEngine {
+ public:
+  explicit FakePlayback(EventLog& log) : log_(log) {}
+  bool Play() override { return Log("play"); }
+  bool Pause() override { return Log("pause"); }
+  bool Stop() override { return Log("stop"); }
+  bool StepForward() override { return Log("step-forward"); }
+  bool StepBack() override { return Log("step-back"); }
+  void SliderMoved() override { Log("slider-moved"); }
+  int StartListPlayback() override { return Log("start-list") ? 0 : -1; }
+  void StopListPlayback() override { Log("stop-list"); }
+  int ShowListFrame() override { return Log("show-list-frame") ? 0 : -1; }
+
+ private:
+  bool Log(const char* what) {
+    log_.push_back(what);
+    return true;
+  }
+  EventLog& log_;
+};
+
+class FakeStandby final : public StandbyService {
+ public:
+  explicit FakeStandby(EventLog& log) : log_(log) {}
+  int StartStandby() override {
+    log_.push_back("start-standby");
+    return start_result;
+  }
+  void ServeTaskSignal(const TaskSignalEvent& event) override { served.push_back(event); }
+  int start_result = 0;
+  std::vector<TaskSignalEvent> served;
+
+ private:
+  EventLog& log_;
+};
+
+class FakeStandbyDialog final : public StandbySettingsDialogPort {
+ public:
+  DialogAnswer Run(ParamInfo& record, StandbyFormatSettings& formats) override {
+    ++runs;
+    if (answer == DialogAnswer::kOk) {
+      record = chosen_record;
+      formats = chosen_formats;
+    }
+    return answer;
+  }
+  DialogAnswer answer = DialogAnswer::kOk;
+  ParamInfo chosen_record;
+  StandbyFormatSettings chosen_formats;
+  int runs = 0;
+};
+
+class FakeCaptureModeDialog final : public CaptureModeDialogPort {
+ public:
+  DialogAnswer Run(CaptureModeChoice& choice) override {
+    shown = choice;
+    if (answer == DialogAnswer::kOk)
+      choice = chosen;
+    return answer;
+  }
+  DialogAnswer answer = DialogAnswer::kOk;
+  CaptureModeChoice shown;
+  CaptureModeChoice chosen;
+};
+
+}  // namespace lumora::testing
