@@ -5,9 +5,11 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyleOptionMenuItem>
 #include <QToolBar>
 
 #include "resources/menu_resources.h"
@@ -72,12 +74,32 @@ class StatusPane final : public QLabel {
   int pane_width_ = 0;
 };
 
+// Menu items show a check mark only while checked, as the platform's menus do (a checkable
+// item that is not checked looks like any other).
+class MenuCheckStyle final : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_MenuItem) {
+      if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+          item != nullptr && item->checkType != QStyleOptionMenuItem::NotCheckable &&
+          !item->checked) {
+        QStyleOptionMenuItem plain(*item);
+        plain.checkType = QStyleOptionMenuItem::NotCheckable;
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+        return;
+      }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
 // The "Lang" 1 failure text; not in the string table, since it is shown when the set is missing.
 constexpr const char* kResourceModuleMissing = "Can not find resource dll! error code(%d)";
 }  // namespace
 
 CMainFrame::CMainFrame(RunContext& context, Services services)
-    : context_(context), services_(std::move(services)) {
+    : context_(context), services_(std::move(services)), menu_style_(new MenuCheckStyle) {
   setObjectName(QStringLiteral("128"));
   setMinimumSize(frame_size::kMinimum, frame_size::kMinimum);
   std::vector<WindowPlace> screens;
@@ -107,6 +129,7 @@ CMainFrame::~CMainFrame() {
     UnloadEnglishResourceModule();
   delete view_;  // Part 4.1's destruction, while the frame's ports still exist
   view_ = nullptr;
+  delete menuWidget();  // the menus go before their style
 }
 
 bool CMainFrame::Create() {
@@ -157,6 +180,7 @@ void CMainFrame::CreateActions() {
       action->setData(number);
       action->setObjectName(QString::number(number));
       action->setCheckable(Checkable(command));
+      action->setIconVisibleInMenu(false);  // the menus show texts only, the toolbar pictures
       connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
       addAction(action);  // its keys work wherever the focus is in the window
     }
@@ -172,6 +196,7 @@ void CMainFrame::BuildMenu() {
   menuBar()->clear();
   for (const MenuResource& resource : Menu128()) {
     QMenu* menu = menuBar()->addMenu(QString::fromStdString(resource.title));
+    menu->setStyle(menu_style_.get());
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnMenuAboutToShow(menu); });
     for (const MenuItemResource& item : resource.items) {
       if (item.separator) {

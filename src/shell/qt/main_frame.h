@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/message_port.h"
@@ -23,6 +24,7 @@
 #include "view/qt/child_view.h"
 
 class QMenu;
+class QStyle;
 class QToolBar;
 
 namespace lumora {
@@ -87,7 +89,8 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
 
   RunContext& context_;
   Services services_;
-  CChildView* view_ = nullptr;  // a child; deleted by the destructor in the Part's order
+  std::unique_ptr<QStyle> menu_style_;  // the menus' style; the destructor deletes them first
+  CChildView* view_ = nullptr;          // a child; deleted by the destructor in the Part's order
   QToolBar* toolbar_ = nullptr;
   std::map<CommandId, QAction*> actions_;
   std::array<QLabel*, PaneWidths::kPanes> panes_{};
