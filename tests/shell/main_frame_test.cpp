@@ -574,6 +574,10 @@ struct Column {
   const char* source_text;
 };
 
+void PrintTo(const Column& column, std::ostream* out) {
+  *out << column.name;
+}
+
 std::string Looks(CMainFrame& frame) {
   std::string looks;
   for (CommandId command : kColumnCommands) {
