@@ -120,6 +120,8 @@ CListEdit::CListEdit(ListEditModel& model, QWidget* parent) : QDialog(parent), m
   connect(up_, &QPushButton::clicked, this, [this] { Do([this] { model_.MoveUp(); }); });
   connect(down_, &QPushButton::clicked, this, [this] { Do([this] { model_.MoveDown(); }); });
   connect(list_, &QListWidget::itemSelectionChanged, this, &CListEdit::ListSelectionChanged);
+  // The previewed line is the current one, which may move after the selection did.
+  connect(list_, &QListWidget::currentRowChanged, this, &CListEdit::ListSelectionChanged);
   connect(speed_, &QLineEdit::textEdited, this,
           [this](const QString& text) { model_.set_speed_text(text.toStdString()); });
 }
