@@ -87,6 +87,7 @@ CaptureModeSettingDlg::CaptureModeSettingDlg(CaptureModeSetting& setting, Messag
 
   ShowValues();
   EnableChoices();
+  FitTextWidths(*this);
 }
 
 void CaptureModeSettingDlg::ShowValues() {

@@ -124,6 +124,7 @@ CListEdit::CListEdit(ListEditModel& model, QWidget* parent) : QDialog(parent), m
   connect(list_, &QListWidget::currentRowChanged, this, &CListEdit::ListSelectionChanged);
   connect(speed_, &QLineEdit::textEdited, this,
           [this](const QString& text) { model_.set_speed_text(text.toStdString()); });
+  FitTextWidths(*this);
 }
 
 int CListEdit::exec() {

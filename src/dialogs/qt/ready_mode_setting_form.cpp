@@ -178,6 +178,7 @@ ReadyModeSettingForm::ReadyModeSettingForm(ReadyModeSetting& setting, QWidget* p
     });
   }
   Render();
+  FitTextWidths(*this);
 }
 
 template <typename Action>
