@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialogs/qt/dialog_units.h"
 #include "shell/qt/app_icon.h"
-#include "shell/qt/dialog_units.h"
 
 namespace lumora {
 

@@ -3,9 +3,9 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "dialogs/qt/dialog_units.h"
 #include "resources/string_table.h"
 #include "shell/board_choice.h"
-#include "shell/qt/dialog_units.h"
 
 namespace lumora {
 
