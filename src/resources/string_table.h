@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ class TableStringSet final : public StringSet {
   explicit TableStringSet(std::vector<Entry> entries);
   std::optional<std::string_view> Find(std::uint32_t id) const override;
   std::size_t size() const { return entries_.size(); }
+  std::span<const Entry> entries() const { return entries_; }  // by number
 
  private:
   std::vector<Entry> entries_;  // sorted by id

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include "board/board_session.h"
 #include "board/qt/reconnect_dialog.h"
+#include "resources/resource_module.h"
 #include "resources/string_table.h"
 #include "session_support.h"
 #include "support/emulator.h"
@@ -49,6 +51,20 @@ TEST(ReConnectDialogTest, RunsOneHundredTicksThenAccepts) {
   EXPECT_EQ(dialog.tick_count(), 100);
   EXPECT_EQ(bar->maximum(), 100);
   EXPECT_EQ(bar->value(), 100);
+}
+
+TEST(ReConnectDialogTest, TextsFollowTheLoadedSet) {
+  ASSERT_EQ(LoadResourceModule(LUMORA_ENGLISH_MODULE), 0);
+  {
+    ReConnectDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Reconnect");
+    EXPECT_EQ(dialog.findChild<QLabel*>()->text(), "Reconnecting...");
+    EXPECT_EQ(dialog.findChild<QPushButton*>("2")->text(), "Cancel");
+  }
+  UnloadEnglishResourceModule();
+  ReConnectDialog dialog;
+  EXPECT_EQ(dialog.findChild<QLabel*>()->text(), QString::fromUtf8("再接続しています..."));
+  EXPECT_EQ(dialog.findChild<QPushButton*>("2")->text(), QString::fromUtf8("キャンセル"));
 }
 
 TEST(ReConnectDialogTest, CancelStopsTheWait) {

@@ -4,13 +4,22 @@
 #include <QPushButton>
 
 #include "dialogs/qt/dialog_units.h"
+#include "resources/dialog_text_ids.h"
+#include "resources/dialog_texts.h"
 #include "shell/qt/app_icon.h"
 
 namespace lumora {
+namespace {
+
+QString Text(std::int32_t control) {
+  return QString::fromStdString(DialogText(CAboutDlg::kTemplate, control));
+}
+
+}  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QString::number(kTemplate));
-  setWindowTitle(QStringLiteral("バージョン情報 Lumora2"));
+  setWindowTitle(Text(dialog_text::kCaption));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   QFont dialog_font = font();
@@ -25,13 +34,13 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   icon->setGeometry(icon_place.x(), icon_place.y(), 32, 32);
   icon->setPixmap(AppIcon().pixmap(32, 32));
 
-  auto* text = new QLabel(QStringLiteral("Lumora2 Version 1.1.0"), this);
+  auto* text = new QLabel(Text(dialog_text::about::kVersion), this);
   text->setObjectName(QStringLiteral("version"));
   const QRect text_place = du.Rect(40, 15, 119, 8);
   text->setGeometry(text_place.x(), text_place.y(), text_place.width(),
                     std::max(text_place.height(), text->sizeHint().height()));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(Text(kOk), this);
   ok->setObjectName(QString::number(kOk));
   ok->setGeometry(du.Rect(168, 6, 50, 16));
   ok->setDefault(true);

@@ -265,6 +265,23 @@ TEST(ImageListRoundTripTest, EnglishLocaleUsesCodePage1252) {
                                TextLocale::kEnglish, out, refused));
 }
 
+// Byte 0xC4 is a half-width katakana in code page 932 and a capital A with diaeresis in 1252.
+TEST(ImageListRoundTripTest, LangSettingChoosesTheCodePageOfListPaths) {
+  const std::vector<std::uint8_t> list =
+      Bytes("[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=1\r\nC:\\\\\xC4.bmp\r\n");
+  struct Case {
+    std::int32_t lang;
+    const char* path;
+  };
+  const Case cases[] = {{0, "C:\\ﾄ.bmp"}, {1, "C:\\Ä.bmp"}, {2, "C:\\Ä.bmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    EditedImageList edited;
+    ASSERT_EQ(ParseImageListForEditing(list, TextLocaleOfLang(c.lang), edited), 0);
+    EXPECT_EQ(edited.entries, std::vector<std::string>{c.path});
+  }
+}
+
 TEST(WriteImageListTest, RefusesEntriesThatWouldReadBackAsAnotherPath) {
   struct Case {
     const char* name;
