@@ -5,7 +5,7 @@
 // set (resource_set.h), so every later look-up uses it.
 //
 // The module is looked for by file name through the system's library search: the run paths of
-// the program (beside the program, and ../lib/lumora2 of an install), LD_LIBRARY_PATH, then the
+// the program (the lib/ folder beside bin/ of an install), LD_LIBRARY_PATH, then the
 // system's library folders.
 //
 // Main thread only; load before any other thread reads a text.
