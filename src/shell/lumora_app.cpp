@@ -5,16 +5,13 @@
 #include "board/board_errors.h"
 #include "core/command_line.h"
 #include "core/text_convert.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 namespace lumora {
 namespace {
 
 constexpr int kHostWaitMs = 1000;
-
-constexpr std::uint32_t kBadParameters = 167;
-constexpr std::uint32_t kHostInterfaceError = 168;
-constexpr std::uint32_t kBoardNotAttached = 176;
 
 std::string AppTitle() {
   return LoadString(string_id::kAppTitle);
@@ -62,7 +59,7 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
     if (command_line.form == LaunchForm::kHost) {
       settings_.wakeup_mode = WakeupMode::kHost;
       if (!ports_.objects.OpenHostEvent(FieldText(param_.event_name))) {
-        ShowError(LoadString(kHostInterfaceError));
+        ShowError(LoadString(string_id::kBoardInterfaceError));
         return false;
       }
       host_event_open_ = true;
@@ -79,7 +76,7 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
     count = std::min<std::int32_t>(count, static_cast<std::int32_t>(kMaxBoards));
 
     if (command_line.launch_error != 0) {
-      ShowError(LoadString(kBadParameters));
+      ShowError(LoadString(string_id::kBadParameters));
       return Fail();
     }
     if (!SelectBoard(boards, count))
@@ -114,7 +111,7 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
       ApplyFolderRule(*command_line.folder, param_, settings_);
     } else if (command_line.folder_too_long && arguments.size() >= 2) {
       ports_.messages.Show(MessageBox{
-          AppTitle(), FormatString(kFolderArgumentTooLongString, ToUtf8(arguments[1]).c_str()),
+          AppTitle(), FormatString(string_id::kFolderPathTooLong, ToUtf8(arguments[1]).c_str()),
           MessageIcon::kWarning, MessageButtons::kOk});
     }
   }
@@ -149,7 +146,7 @@ bool CLumoraApp::SelectBoard(const BoardList& boards, std::int32_t count) {
       std::span<const std::int32_t>(boards.data(), static_cast<std::size_t>(count));
   if (param_.board != -1) {
     if (std::find(attached.begin(), attached.end(), param_.board) == attached.end()) {
-      ShowError(FormatString(kBoardNotAttached, param_.board));
+      ShowError(FormatString(string_id::kBoardNotAttached, param_.board));
       return false;
     }
   } else if (count == 1) {

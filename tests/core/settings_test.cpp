@@ -66,7 +66,7 @@ class SettingsTest : public ::testing::Test {
     s.frame_step = 25;
     s.sub_type = 0xE436EB7Du;  // an RGB subtype's first word: above the signed range
     s.video_sub_type = 1;
-    s.compress_range = 1;
+    s.compress_range = CompressRange::kOn;
     ParamInfo p;
     p.type = SourceType::kImageList;
     p.sx = 8;
@@ -205,6 +205,24 @@ TEST_F(SettingsTest, KeepStandbyLeavesTheCommandLineRecord) {
   EXPECT_EQ(p, before);
   EXPECT_EQ(s.wakeup_mode, WakeupMode::kHost);
   EXPECT_EQ(s.mode, SourceKind::kCamera);
+}
+
+TEST_F(SettingsTest, CompressRangeKeepsTheStoredNumber) {
+  // Any number but 0 switches the expansion on; the number itself is written back unchanged.
+  WriteFile(dir_ / "machine.ini",
+            "[SOFTWARE]\nTORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\CompressRange=2\n");
+  SettingsStore store(Locations());
+  AppSettings s;
+  ParamInfo p;
+  LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p);
+  EXPECT_TRUE(CompressRangeOn(s.compress_range));
+  SaveSettings(store, SettingsKeys::ForBoard(0), s, p);
+  EXPECT_NE(ReadFile(dir_ / "machine.ini").find("CompressRange=2"), std::string::npos);
+
+  s.compress_range = CompressRange::kOff;
+  EXPECT_FALSE(CompressRangeOn(s.compress_range));
+  SaveSettings(store, SettingsKeys::ForBoard(0), s, p);
+  EXPECT_NE(ReadFile(dir_ / "machine.ini").find("CompressRange=0"), std::string::npos);
 }
 
 TEST_F(SettingsTest, StringsOver520BytesAreMissing) {

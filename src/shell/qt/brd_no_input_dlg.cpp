@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/board_choice.h"
 #include "shell/qt/dialog_units.h"
@@ -53,7 +54,7 @@ int CBrdNoInputDlg::exec() {
     combo_->insertItem(static_cast<int>(i), QString::fromStdString(entries[i]));
   if (!entries.empty())
     combo_->setCurrentIndex(InitialBoardEntry(Boards(), selected_board));
-  setWindowTitle(QString::fromStdString(LoadString(kBoardCaptionString)));
+  setWindowTitle(QString::fromStdString(LoadString(string_id::kBoardChoiceCaption)));
   combo_->setFocus();
   return QDialog::exec();
 }

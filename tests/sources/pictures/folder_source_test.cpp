@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/recording_message_port.h"
 
@@ -142,7 +143,7 @@ TEST_F(FolderTest, EmptyOrMissingFolderShowsMessage201) {
     EXPECT_EQ(list.count, 0);
     EXPECT_TRUE(list.entries.empty());
     ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].text, FormatString(201, folder.c_str()));
+    EXPECT_EQ(port.shown[0].text, FormatString(string_id::kBadFolder, folder.c_str()));
     EXPECT_EQ(port.shown[0].text, "フォルダの指定に誤りがあります(" + folder + ")。");
     EXPECT_EQ(port.shown[0].icon, MessageIcon::kWarning);
     EXPECT_EQ(port.shown[0].caption, "Lumora2");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "support/recording_message_port.h"
@@ -319,8 +320,10 @@ TEST(ReadImageListTest, ShowsTheMessagesOfTheViewer) {
     std::filesystem::path path;
     std::uint32_t text;
   };
-  for (const Case& c : {Case{dir.path() / "missing.lst", 136}, Case{damaged, 137}, Case{held, 136},
-                        Case{dir.path(), 136}}) {
+  for (const Case& c :
+       {Case{dir.path() / "missing.lst", string_id::kListOpenError},
+        Case{damaged, string_id::kListDamaged}, Case{held, string_id::kListOpenError},
+        Case{dir.path(), string_id::kListOpenError}}) {
     SCOPED_TRACE(c.path.string());
     testing::RecordingMessagePort port;
     BmpList list;
