@@ -76,7 +76,7 @@ const StringSet& JapaneseStrings() {
       {string_id::kImageListFileFilter, "画像リストファイル(*lst)|*.lst|"},
       {string_id::kOpenImageListTitle, "画像リストファイルを開く"},
       {string_id::kBadFolder, "フォルダの指定に誤りがあります(%s)。"},
-      // Beyond the original range: a folder argument longer than the record can hold.
+      // Numbered after the others: a folder argument longer than the record can hold.
       {string_id::kFolderPathTooLong, "フォルダのパスが長すぎます(259文字まで)。\n%s"},
       // Command prompts: status line text, then tooltip.
       {command_id::kPlay, "再生\n再生"},

@@ -108,7 +108,8 @@ class DSFunctionCam {
  private:
   // Opens camera `device`; reports a failure.
   int SelectDevice(std::int32_t device, std::unique_ptr<CameraDevice>& opened);
-  // Steps 1 and 2 of a write or save: the newest frame into `sample`; reports a failure.
+  // What a board write and a save both begin with: the newest frame into `sample`, sized for
+  // the connected format; reports a failure.
   int TakeSample(std::vector<std::uint8_t>& sample);
 
   MessagePort& messages_;
