@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "lumora_version.h"
 #include "shell/qt/app_icon.h"
 #include "shell/qt/dialog_units.h"
 
@@ -25,7 +26,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   icon->setGeometry(icon_place.x(), icon_place.y(), 32, 32);
   icon->setPixmap(AppIcon().pixmap(32, 32));
 
-  auto* text = new QLabel(QStringLiteral("Lumora2 Version 1.1.0"), this);
+  auto* text = new QLabel(QStringLiteral("Lumora2 Version " LUMORA2_VERSION), this);
   text->setObjectName(QStringLiteral("version"));
   const QRect text_place = du.Rect(40, 15, 119, 8);
   text->setGeometry(text_place.x(), text_place.y(), text_place.width(),
