@@ -10,6 +10,7 @@
 
 #include "core/app_settings.h"
 #include "core/settings_store.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -19,13 +20,9 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lumora_settings_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = folder_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   SettingsLocations Locations() const {
     return {(dir_ / "machine.ini").string(), (dir_ / "user" / "user.ini").string()};
@@ -80,6 +77,7 @@ class SettingsTest : public ::testing::Test {
     saved_param_ = p;
   }
 
+  testing::TempDir folder_{"lumora2-settings"};
   fs::path dir_;
   AppSettings saved_settings_;
   ParamInfo saved_param_;

@@ -14,6 +14,7 @@
 #include "sources/camera/virtual_camera.h"
 #include "sources/common/compress_range.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -104,12 +105,10 @@ class CameraSourceTest : public ::testing::Test {
     ASSERT_TRUE(camera.WaitForFrameAfter(0, kFrameWait));
   }
 
-  std::filesystem::path TempPath(const std::string& name) const {
-    return std::filesystem::temp_directory_path() /
-           ("lumora_camera_" + std::to_string(::getpid()) + "_" + name);
-  }
+  std::filesystem::path TempPath(const std::string& name) const { return temp_.path() / name; }
 
   testing::RecordingMessagePort messages;
+  testing::TempDir temp_{"lumora2-camera"};
 };
 
 TEST_F(CameraSourceTest, InitFindsNoCameraWithoutDevicesOrVirtualCameras) {

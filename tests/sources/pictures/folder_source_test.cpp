@@ -12,6 +12,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -86,12 +87,12 @@ TEST(SortFolderEntriesTest, ComparesUtf16CodeUnitsNotCodePoints) {
 class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-dir-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void Touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
 
+  testing::TempDir temp_{"lumora2-dir"};
   std::filesystem::path dir_;
   testing::RecordingMessagePort port_;
 };

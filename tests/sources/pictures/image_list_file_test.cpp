@@ -15,6 +15,7 @@
 #include "resources/string_table.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -195,18 +196,7 @@ std::string Contents(const std::filesystem::path& file) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-list-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::TempDir;
 
 struct Fd {
   int fd;
