@@ -151,11 +151,11 @@ void SaveSettings(SettingsStore& store, const SettingsKeys& keys, const AppSetti
 }
 
 std::int32_t ReadLanguage(const SettingsStore& store) {
-  return store.ReadNumber(SettingsRoot::kMachine, kToolKey, "Lang").value_or(0);
+  return store.ReadMachineFileNumber(kToolKey, "Lang").value_or(0);
 }
 
 bool ReadUserRoot(const SettingsStore& store) {
-  const auto user = store.ReadNumber(SettingsRoot::kMachine, kBoardFamilyKey, "User");
+  const auto user = store.ReadMachineFileNumber(kBoardFamilyKey, "User");
   return user.has_value() && *user != 0;
 }
 
