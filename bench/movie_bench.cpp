@@ -29,12 +29,10 @@ class SilentMessagePort final : public MessagePort {
 // Copies every frame it is given, as the board's image memory would.
 class CopyingBoard final : public BoardImageWriter {
  public:
-  std::int32_t WriteBMPImg(std::int32_t, const std::int32_t*, const void* bits,
-                           const void* header) override {
-    std::uint32_t size = 0;
-    std::memcpy(&size, static_cast<const std::uint8_t*>(header) + 20, sizeof size);
-    memory_.resize(size);
-    std::memcpy(memory_.data(), bits, size);
+  std::int32_t WriteBMPImg(std::int32_t, std::optional<BoardImageRect>, const BitmapInfoHeader&,
+                           std::span<const std::uint8_t> bits) override {
+    memory_.resize(bits.size());
+    std::memcpy(memory_.data(), bits.data(), bits.size());
     benchmark::DoNotOptimize(memory_.data());
     ++frames;
     return 0;

@@ -12,12 +12,15 @@ namespace lumora {
 using TaskSignalRecord = QMTaskSignalRecord;
 
 inline constexpr std::uint32_t kTaskSignalMessage = 0x8064;  // WM_APP + 100
-inline constexpr std::uint32_t kTaskSignalArrived = 0x100;
-inline constexpr std::uint32_t kTaskSignalFailed = 0x80000000;  // the listener has ended
+// What an event reports; the values are the event's word as the view receives it.
+enum class TaskSignalKind : std::uint32_t {
+  kArrived = 0x100,      // a task signal arrived: `record` holds it
+  kFailed = 0x80000000,  // the wait failed (the board went down): the listener has ended
+};
 
 struct TaskSignalEvent {
   std::uint32_t message = kTaskSignalMessage;
-  std::uint32_t kind = kTaskSignalArrived;
+  TaskSignalKind kind = TaskSignalKind::kArrived;
   TaskSignalRecord record{};  // the event's own copy; the listener never touches it again
 };
 

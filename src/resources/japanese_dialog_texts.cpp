@@ -12,7 +12,7 @@ std::span<const DialogTextEntry> JapaneseDialogTexts() {
   static const std::vector<DialogTextEntry> kJapanese = {
       // About box.
       {100, kCaption, "バージョン情報 Lumora2"},
-      {100, about::kVersion, "Lumora2 Version 1.1.0"},
+      {100, about::kVersion, "Lumora2 Version %s"},
       {100, 1, "OK"},
       // Image list editor; its caption is replaced by strings 194 and 195 when it opens.
       {136, kCaption, "BMPリストファイルエディット"},

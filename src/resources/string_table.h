@@ -1,5 +1,5 @@
 #pragma once
-// The tool's texts, addressed by resource number as every subsystem addresses them.
+// The tool's texts, addressed by the numbers of resources/string_ids.h.
 // Japanese is built in; a second language set carrying the same numbers can be installed
 // once at start-up (before any other thread runs) and then serves every look-up.
 
@@ -11,13 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace lumora {
+#include "resources/string_ids.h"
 
-// Numbers of the texts that code refers to by name. Command prompts use the command numbers.
-namespace string_id {
-inline constexpr std::uint32_t kAppTitle = 57344;     // "Lumora2"
-inline constexpr std::uint32_t kIdleMessage = 57345;  // "レディ"
-}  // namespace string_id
+namespace lumora {
 
 // One language's texts. Implementations are immutable once built.
 class StringSet {

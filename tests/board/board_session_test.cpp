@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "board/board_errors.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "session_support.h"
 #include "support/emulator.h"
@@ -58,7 +59,7 @@ TEST_F(BoardSessionTest, ListenerPostsOneEventPerSignalledWait) {
   ASSERT_EQ(served.size(), 3u);
   for (const TaskSignalEvent& event : served) {
     EXPECT_EQ(event.message, kTaskSignalMessage);
-    EXPECT_EQ(event.kind, kTaskSignalArrived);
+    EXPECT_EQ(event.kind, TaskSignalKind::kArrived);
     EXPECT_EQ(event.record.image_id, 3);
     EXPECT_EQ(event.record.signal_count, 1);
   }
@@ -104,7 +105,7 @@ TEST_F(BoardSessionTest, BoardDownGivesExactlyOneFailureEvent) {
   ASSERT_EQ(emulator.Tool("down --board 0").status, 0);
   const auto event = sink.Pop();
   ASSERT_TRUE(event.has_value());
-  EXPECT_EQ(event->kind, kTaskSignalFailed);
+  EXPECT_EQ(event->kind, TaskSignalKind::kFailed);
   EXPECT_NE(event->record.error, 0);
   // The listener has ended; its leftovers go with StopListener, which posts nothing more.
   session.StopListener();
@@ -152,10 +153,11 @@ TEST_F(BoardSessionTest, OpenFailureShowsItsTextThenTheSessionFailure) {
   BoardSession session(host, messages, wait);
   session.Begin(sink);
   ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[0].text, "[ OpenIPDev ]\n" + LoadString(186));
+  EXPECT_EQ(messages.shown[0].text,
+            "[ OpenIPDev ]\n" + LoadString(string_id::kCommandPortOpenFailed));
   EXPECT_EQ(messages.shown[0].caption, "Lumora2");
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::kError);
-  EXPECT_EQ(messages.shown[1].text, LoadString(143));
+  EXPECT_EQ(messages.shown[1].text, LoadString(string_id::kBoardInterfaceErrorQuit));
   EXPECT_EQ(messages.shown[1].caption, "Lumora2 Error");
   EXPECT_EQ(host.host_event_signals, 1);
   EXPECT_EQ(host.close_requests, 1);
@@ -167,7 +169,7 @@ TEST_F(BoardSessionTest, OpenFailureWithoutHostEventSignalsNothing) {
   BoardSession session(host, messages, wait);
   EXPECT_EQ(session.Open(false), -1);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "[ OpenIPDev ]\n" + LoadString(174));
+  EXPECT_EQ(messages.shown[0].text, "[ OpenIPDev ]\n" + LoadString(string_id::kBoardLibraryError));
   EXPECT_EQ(host.host_event_signals, 0);
   EXPECT_EQ(wait.runs, 0);  // no reconnect asked
 }
@@ -178,7 +180,7 @@ TEST_F(BoardSessionTest, ListenerThatCannotOpenIsASessionFailure) {
   session.Begin(sink);
   EXPECT_NE(session.device(), 0);  // the device opened; only the listener failed
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, LoadString(143));
+  EXPECT_EQ(messages.shown[0].text, LoadString(string_id::kBoardInterfaceErrorQuit));
   EXPECT_EQ(messages.shown[0].caption, "Lumora2 Error");
   EXPECT_EQ(host.close_requests, 1);
   EXPECT_FALSE(session.listener_present());

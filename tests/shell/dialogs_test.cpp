@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "lumora_version.h"
 #include "resources/resource_module.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/brd_no_input_dlg.h"
@@ -110,7 +111,7 @@ TEST(AboutDialog, ShowsNameVersionAndIcon) {
   EXPECT_EQ(dialog.windowTitle(), "バージョン情報 Lumora2");
   auto* text = dialog.findChild<QLabel*>(QStringLiteral("version"));
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->text(), "Lumora2 Version 1.1.0");
+  EXPECT_EQ(text->text(), "Lumora2 Version " LUMORA2_VERSION);
   auto* icon = dialog.findChild<QLabel*>(QStringLiteral("icon128"));
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(icon->pixmap().isNull());

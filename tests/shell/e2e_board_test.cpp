@@ -17,7 +17,9 @@
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
 #include "platform/instance_lock.h"
+#include "support/emulator.h"
 #include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -31,9 +33,8 @@ constexpr const char* kEvent = "lumora2-e2e-board";
 class BoardEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumora2-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = folder_.path();
+    ASSERT_FALSE(dir_.empty());
     ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     ::setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
     ::setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
@@ -50,22 +51,16 @@ class BoardEndToEndTest : public ::testing::Test {
     if (serving_.joinable())
       serving_.join();
     emulator_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
   static std::u16string Utf16(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
   }
   std::string EventName() const { return std::string(event_name_.begin(), event_name_.end()); }
 
+  // The emulator points LUMORA2_BOARD_SOCKET at its own socket for every program started after.
   void StartEmulator(const std::string& boards) {
-    emulator_ = std::make_unique<Process>(
-        dir_, std::vector<std::string>{KT410_BOARDD_PATH, "--boards", boards, "--socket",
-                                       (dir_ / "boardd.sock").string()});
-    ASSERT_TRUE(Eventually([this] {
-      Process ping(dir_, {KT410_BOARD_PATH, "--socket", (dir_ / "boardd.sock").string(), "ping"});
-      return ping.Wait() == 0;
-    }));
+    emulator_ = std::make_unique<testing::Emulator>();
+    ASSERT_TRUE(emulator_->Start({"--boards", boards}));
   }
   std::unique_ptr<Process> Lumora2(std::vector<std::string> arguments,
                                    const std::string& input = "") {
@@ -111,10 +106,11 @@ class BoardEndToEndTest : public ::testing::Test {
     });
   }
 
+  testing::TempDir folder_{"lumora2-e2e"};
   fs::path dir_;
   std::u16string event_name_;
   platform::HostEvent event_;
-  std::unique_ptr<Process> emulator_;
+  std::unique_ptr<testing::Emulator> emulator_;
   platform::InstanceLock lock_;
   platform::ControlServer server_;
   RunningInstance instance_;

@@ -1,6 +1,7 @@
 #pragma once
 // Starts the real kt410-boardd on a socket of its own in a fresh temporary folder and runs
-// kt410-board against it. The board libraries find the socket through LUMORA2_BOARD_SOCKET.
+// kt410-board against it. The board libraries find the socket through LUMORA2_BOARD_SOCKET, which
+// the constructor sets, so programs started after it reach this emulator.
 
 #include <signal.h>
 #include <spawn.h>
@@ -15,8 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "kt410drv.h"
-#include "qm720mul.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -24,18 +24,12 @@ namespace lumora::testing {
 
 class Emulator {
  public:
-  Emulator() {
-    char pattern[] = "/tmp/lumora2-board-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    directory_ = made != nullptr ? made : "";
+  Emulator() : folder_("lumora2-board-test") {
+    directory_ = folder_.path().string();
     socket_ = directory_ + "/boardd.sock";
     setenv("LUMORA2_BOARD_SOCKET", socket_.c_str(), 1);
   }
-  ~Emulator() {
-    Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
+  ~Emulator() { Stop(); }
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
@@ -122,6 +116,7 @@ class Emulator {
     pid_ = -1;
   }
 
+  TempDir folder_;
   std::string directory_;
   std::string socket_;
   pid_t pid_ = -1;

@@ -10,25 +10,45 @@
 #include <string_view>
 
 #include "lumora2_host.h"
+#include "lumora_version.h"
 
 namespace {
 
 constexpr int kDefaultTimeoutMs = 10000;
 
-void Usage() {
+constexpr char kLaunchSynopsis[] =
+    "  lumora2-host launch [--program PATH] [--timeout MS] [--non-interactive]\n"
+    "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG EVENT_NAME\n";
+constexpr char kSendSynopsis[] =
+    "  lumora2-host send   [--title TITLE] [--timeout MS]\n"
+    "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG [EVENT_NAME]\n";
+
+// --help: the synopsis of `command` (both when null) and what the commands do, on standard output.
+void PrintHelp(const char* command) {
+  std::fputs("usage:\n", stdout);
+  if (command == nullptr || std::strcmp(command, "launch") == 0)
+    std::fputs(kLaunchSynopsis, stdout);
+  if (command == nullptr || std::strcmp(command, "send") == 0)
+    std::fputs(kSendSynopsis, stdout);
   std::fputs(
-      "usage:\n"
-      "  lumora2-host launch [--program PATH] [--timeout MS] [--non-interactive]\n"
-      "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG EVENT_NAME\n"
-      "  lumora2-host send   [--title TITLE] [--timeout MS]\n"
-      "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG [EVENT_NAME]\n"
       "\n"
       "launch starts lumora2 with the nine arguments as given (lumora2 checks them), waits for\n"
       "the event EVENT_NAME and reports. send writes the record into the shared block\n"
       "\"Lumora Object\", asks the running lumora2 to fetch it and waits for the event.\n"
       "TYPE: 1 camera (PARAM_NAME a digit), 2 movie file, 3 image list, 4 folder.\n"
       "Exit status: 0 the event was signalled, 1 timeout, 2 error.\n",
-      stderr);
+      stdout);
+}
+
+// A bad command line: the synopsis of `command` (both when null), on standard error.
+int ShortUsage(const char* command) {
+  std::fputs("usage:\n", stderr);
+  if (command == nullptr || std::strcmp(command, "launch") == 0)
+    std::fputs(kLaunchSynopsis, stderr);
+  if (command == nullptr || std::strcmp(command, "send") == 0)
+    std::fputs(kSendSynopsis, stderr);
+  std::fputs("Try 'lumora2-host --help'.\n", stderr);
+  return 2;
 }
 
 bool ParseInt(const char* text, long& value) {
@@ -46,36 +66,49 @@ struct Options {
   int first_positional = 0;
 };
 
-bool ParseOptions(int argc, char** argv, int start, Options& options) {
-  int i = start;
+enum class Parsed { kRun, kHelp, kBad };
+
+// The options of `command` ("launch" or "send") before its first positional argument; "--"
+// ends them. Any other word that starts with "--" is a bad option.
+Parsed ParseOptions(int argc, char** argv, const char* command, Options& options) {
+  const bool launch = std::strcmp(command, "launch") == 0;
+  int i = 2;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--program" && i + 1 < argc) {
+    const bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      return Parsed::kHelp;
+    } else if (launch && arg == "--program" && has_value) {
       options.program = argv[++i];
-    } else if (arg == "--title" && i + 1 < argc) {
+    } else if (!launch && arg == "--title" && has_value) {
       options.title = argv[++i];
-    } else if (arg == "--timeout" && i + 1 < argc) {
+    } else if (arg == "--timeout" && has_value) {
       if (!ParseInt(argv[++i], options.timeout_ms))
-        return false;
-    } else if (arg == "--non-interactive") {
+        return Parsed::kBad;
+    } else if (launch && arg == "--non-interactive") {
       options.non_interactive = true;
     } else if (arg == "--") {
       ++i;
       break;
+    } else if (arg.starts_with("--")) {
+      return Parsed::kBad;
     } else {
       break;
     }
   }
   options.first_positional = i;
-  return true;
+  return Parsed::kRun;
 }
 
 int Launch(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, 2, options) || argc - options.first_positional != 9) {
-    Usage();
-    return 2;
+  const Parsed parsed = ParseOptions(argc, argv, "launch", options);
+  if (parsed == Parsed::kHelp) {
+    PrintHelp("launch");
+    return 0;
   }
+  if (parsed == Parsed::kBad || argc - options.first_positional != 9)
+    return ShortUsage("launch");
   const char* program = options.program;
   if (program == nullptr)
     program = std::getenv("LUMORA2_PROGRAM");
@@ -105,11 +138,14 @@ int Launch(int argc, char** argv) {
 
 int Send(int argc, char** argv) {
   Options options;
-  const int count = ParseOptions(argc, argv, 2, options) ? argc - options.first_positional : 0;
-  if (count != 8 && count != 9) {
-    Usage();
-    return 2;
+  const Parsed parsed = ParseOptions(argc, argv, "send", options);
+  if (parsed == Parsed::kHelp) {
+    PrintHelp("send");
+    return 0;
   }
+  const int count = parsed == Parsed::kRun ? argc - options.first_positional : 0;
+  if (count != 8 && count != 9)
+    return ShortUsage("send");
   char** words = argv + options.first_positional;
   Lumora2ParamInfo record;
   lumora2_param_init(&record);
@@ -163,10 +199,21 @@ int Send(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "launch") == 0)
+  if (argc < 2)
+    return ShortUsage(nullptr);
+  const std::string_view command = argv[1];
+  if (command == "--help" || command == "-h") {
+    PrintHelp(nullptr);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("lumora2-host (Lumora2) %s\n", LUMORA2_VERSION);
+    return 0;
+  }
+  if (command == "launch")
     return Launch(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "send") == 0)
+  if (command == "send")
     return Send(argc, argv);
-  Usage();
-  return 2;
+  std::fprintf(stderr, "lumora2-host: unknown command '%s'\n", argv[1]);
+  return ShortUsage(nullptr);
 }

@@ -10,6 +10,7 @@
 
 #include "core/message_port.h"
 #include "inspect_command.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "sources/pictures/folder_source.h"
@@ -69,7 +70,9 @@ int RunList(const std::vector<std::string>& arguments) {
     BmpList list;
     if (ReadImageList(args[0], locale, port, list) != 0) {
       const std::string text = port.texts.empty() ? std::string() : port.texts[0];
-      return PrintMessage(text == LoadString(137) ? 137 : 136, text);
+      return PrintMessage(text == LoadString(string_id::kListDamaged) ? string_id::kListDamaged
+                                                                      : string_id::kListOpenError,
+                          text);
     }
     std::printf("speed_ms=%d\ncount=%d\n", list.speed_ms, list.count);
     PrintEntries(list.entries, true);
@@ -77,10 +80,10 @@ int RunList(const std::vector<std::string>& arguments) {
   }
   const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(args[0]);
   if (!bytes)
-    return PrintMessage(136, LoadString(136));
+    return PrintMessage(string_id::kListOpenError, LoadString(string_id::kListOpenError));
   EditedImageList list;
   if (ParseImageListForEditing(*bytes, locale, list) != 0)
-    return PrintMessage(137, LoadString(137));
+    return PrintMessage(string_id::kListDamaged, LoadString(string_id::kListDamaged));
   std::printf("speed_text=%s\ncount=%zu\n", list.speed_text.c_str(), list.entries.size());
   PrintEntries(list.entries, false);
   return 0;
@@ -92,7 +95,7 @@ int RunFolder(const std::vector<std::string>& args) {
   PrintingPort port;
   BmpList list;
   if (ScanImageFolder(args[0], port, list) != 0)
-    return PrintMessage(201, port.texts.empty() ? "" : port.texts[0]);
+    return PrintMessage(string_id::kBadFolder, port.texts.empty() ? "" : port.texts[0]);
   std::printf("count=%d\n", list.count);
   PrintEntries(list.entries, true);
   return 0;

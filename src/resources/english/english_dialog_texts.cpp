@@ -13,7 +13,7 @@ using namespace dialog_text;
 constexpr auto kDialogTexts = std::to_array<LumoraDialogTextEntry>({
     // About box.
     {100, kCaption, "About Lumora2"},
-    {100, about::kVersion, "Lumora2 Version 1.1.0"},
+    {100, about::kVersion, "Lumora2 Version %s"},
     {100, 1, "OK"},
     // Image list editor.
     {136, kCaption, "Image List File Editor"},

@@ -4,8 +4,10 @@
 #include <QPushButton>
 
 #include "dialogs/qt/dialog_units.h"
+#include "lumora_version.h"
 #include "resources/dialog_text_ids.h"
 #include "resources/dialog_texts.h"
+#include "resources/string_table.h"
 #include "shell/qt/app_icon.h"
 
 namespace lumora {
@@ -34,7 +36,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   icon->setGeometry(icon_place.x(), icon_place.y(), 32, 32);
   icon->setPixmap(AppIcon().pixmap(32, 32));
 
-  auto* text = new QLabel(Text(dialog_text::about::kVersion), this);
+  // The set's text names where the version goes; the version itself is the build's.
+  auto* text = new QLabel(
+      QString::fromStdString(FormatText(
+          DialogText(CAboutDlg::kTemplate, dialog_text::about::kVersion), LUMORA2_VERSION)),
+      this);
   text->setObjectName(QStringLiteral("version"));
   const QRect text_place = du.Rect(40, 15, 119, 8);
   text->setGeometry(text_place.x(), text_place.y(), text_place.width(),

@@ -6,6 +6,7 @@
 #include "dialogs/qt/dialog_units.h"
 #include "resources/dialog_text_ids.h"
 #include "resources/dialog_texts.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/board_choice.h"
 
@@ -62,7 +63,7 @@ int CBrdNoInputDlg::exec() {
     combo_->insertItem(static_cast<int>(i), QString::fromStdString(entries[i]));
   if (!entries.empty())
     combo_->setCurrentIndex(InitialBoardEntry(Boards(), selected_board));
-  setWindowTitle(QString::fromStdString(LoadString(kBoardCaptionString)));
+  setWindowTitle(QString::fromStdString(LoadString(string_id::kBoardChoiceCaption)));
   combo_->setFocus();
   return QDialog::exec();
 }

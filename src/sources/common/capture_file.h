@@ -20,7 +20,8 @@ std::vector<std::uint8_t> BuildRendererCaptureFile(std::span<const std::uint8_t>
 
 // Creates `path` anew (replacing an existing file) and writes `contents` in one go.
 // Returns false when the file cannot be created; errno then holds the system's reason.
-// Results of the individual writes are not checked, as with the original writer.
+// Only the creation is checked: a write that stops short (a full disk, say) leaves a short file
+// and still returns true.
 bool WriteCaptureFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents);
 
 }  // namespace lumora

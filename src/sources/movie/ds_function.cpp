@@ -9,19 +9,12 @@ extern "C" {
 #include <new>
 
 #include "core/system_error.h"
+#include "resources/string_ids.h"
 #include "sources/common/capture_file.h"
 #include "sources/common/compress_range.h"
 
 namespace lumora {
 namespace {
-
-constexpr std::uint32_t kInterfaceError = 150;  // the source cannot be set up at all
-constexpr std::uint32_t kCannotPlay = 151;
-constexpr std::uint32_t kNoVideoSize = 152;
-constexpr std::uint32_t kNoStopPosition = 153;
-constexpr std::uint32_t kCaptureFailed = 154;
-constexpr std::uint32_t kFileOpenError = 180;
-constexpr std::uint32_t kOutOfMemory = 184;
 
 std::chrono::steady_clock::time_point WaitDeadline() {
   return std::chrono::steady_clock::now() + DSFunction::kWaitBound;
@@ -74,19 +67,19 @@ int DSFunction::OpenFile(const std::filesystem::path& path, const OpenOptions& o
     return 0;
   const std::optional<VideoSubtype> subtype = FindVideoSubtype(options.video_subtype);
   if (!subtype) {
-    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, string_id::kVideoInterfaceError);
     return -1;
   }
   auto decoder = std::make_unique<MovieDecoder>();
   MovieOpenError error;
   if (!decoder->Open(path, &error)) {
-    ReportFailure(messages_, MessageIcon::kWarning, error.system_error, kCannotPlay);
+    ReportFailure(messages_, MessageIcon::kWarning, error.system_error, string_id::kCannotPlayFile);
     return 1;
   }
   video_width_ = decoder->width();
   video_height_ = decoder->height();
   if (video_width_ <= 0 || video_height_ <= 0) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kNoVideoSize);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kNoVideoSize);
     video_width_ = 0;
     video_height_ = 0;
   }
@@ -95,13 +88,13 @@ int DSFunction::OpenFile(const std::filesystem::path& path, const OpenOptions& o
   frame_format_ = (options.units == PositionUnits::kFramesWhenAvailable && rate > 0.0) ? 1 : 0;
   const std::int64_t frame_count = decoder->frame_count();
   if (frame_count <= 0) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kNoStopPosition);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kNoStopFrame);
     return 1;
   }
   MovieFramePtr first = decoder->ReadFrame(0);
   if (first == nullptr || !FrameConverter::CanConvert(first->picture->format)) {
     // Frames that cannot be turned into the chosen bitmap: the grabber refuses the stream.
-    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, string_id::kVideoInterfaceError);
     return -1;
   }
   decoder_ = std::move(decoder);
@@ -374,17 +367,17 @@ MovieFramePtr DSFunction::CurrentSample() {
 bool DSFunction::TakeSample(const MovieFrame& frame, std::vector<std::uint8_t>& sample) {
   const std::size_t size = FrameConverter::SampleSize(*frame.picture, subtype_);
   if (size == 0) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kCaptureFailed);
     return false;
   }
   try {
     sample.resize(size);
   } catch (const std::bad_alloc&) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kOutOfMemory);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kOutOfMemory);
     return false;
   }
   if (!sample_converter_.ToSample(*frame.picture, subtype_, sample)) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kCaptureFailed);
     return false;
   }
   return true;
@@ -393,7 +386,7 @@ bool DSFunction::TakeSample(const MovieFrame& frame, std::vector<std::uint8_t>& 
 MovieFramePtr DSFunction::TakeCurrentSample(std::vector<std::uint8_t>& sample) {
   MovieFramePtr frame = CurrentSample();
   if (frame == nullptr) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kCaptureFailed);
     return nullptr;
   }
   if (!TakeSample(*frame, sample))
@@ -410,13 +403,12 @@ int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_
   if (frame == nullptr)
     return -1;
   const BitmapInfoHeader header = FrameConverter::SampleHeader(*frame->picture, subtype_);
-  if (compress_range == CompressRange::kOn && header.bit_count == 16)
+  if (CompressRangeOn(compress_range) && header.bit_count == 16)
     ExpandCompressedRange(sample);
   if (board_ == nullptr)
     return -1;
-  const std::int32_t rect[4] = {param_info.sx, param_info.sy, param_info.xlng, param_info.ylng};
-  const BitmapInfoHeader::Bytes header_bytes = header.ToBytes();
-  return board_->WriteBMPImg(image_id, rect, sample.data(), header_bytes.data());
+  const BoardImageRect rect{param_info.sx, param_info.sy, param_info.xlng, param_info.ylng};
+  return board_->WriteBMPImg(image_id, rect, header, sample);
 }
 
 int DSFunction::SaveFrame(const std::filesystem::path& path) {
@@ -430,7 +422,7 @@ int DSFunction::SaveFrame(const std::filesystem::path& path) {
       BuildGrabberCaptureFile(FrameConverter::SampleHeader(*frame->picture, subtype_), sample);
   if (!WriteCaptureFile(path, contents)) {
     const int reason = errno;
-    ReportFailure(messages_, MessageIcon::kWarning, reason, kFileOpenError);
+    ReportFailure(messages_, MessageIcon::kWarning, reason, string_id::kFileOpenError);
     return -1;
   }
   return 0;

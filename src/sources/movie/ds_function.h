@@ -26,6 +26,7 @@
 
 #include <QObject>
 
+#include "core/compress_range_setting.h"
 #include "core/message_port.h"
 #include "core/param_info.h"
 #include "sources/common/bitmap_info_header.h"
@@ -43,7 +44,6 @@ enum class PositionUnits {
   kFramesWhenAvailable,  // frame numbers whenever the stream has a frame rate
   kMediaTime,            // always 100-ns media time
 };
-enum class CompressRange { kOff, kOn };
 
 class DSFunction final : public QObject {
  public:

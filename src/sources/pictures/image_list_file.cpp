@@ -9,13 +9,11 @@
 #include <cstdlib>
 
 #include "platform/unique_fd.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 namespace lumora {
 namespace {
-
-constexpr std::uint32_t kOpenErrorText = 136;    // "lstファイルオープンエラー"
-constexpr std::uint32_t kDamagedListText = 137;  // "lstファイルが破損しています"
 
 // Texts of the save refusals; the string table has none for them.
 constexpr const char* kRefusedEntryText = "lstファイルに保存できないファイル名があります\n%s";
@@ -127,17 +125,17 @@ int ReadImageList(const std::filesystem::path& path, TextLocale locale, MessageP
   const platform::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   // The editor holds its list under an exclusive lock for as long as its dialog is open.
   if (file.get() < 0 || flock(file.get(), LOCK_SH | LOCK_NB) != 0) {
-    ShowWarning(port, caption, LoadString(kOpenErrorText));
+    ShowWarning(port, caption, LoadString(string_id::kListOpenError));
     return -1;
   }
   bool ok = false;
   const std::vector<std::uint8_t> contents = ReadAll(file.get(), ok);
   if (!ok) {
-    ShowWarning(port, caption, LoadString(kOpenErrorText));
+    ShowWarning(port, caption, LoadString(string_id::kListOpenError));
     return -1;
   }
   if (ParseImageList(contents, locale, list) != 0) {
-    ShowWarning(port, caption, LoadString(kDamagedListText));
+    ShowWarning(port, caption, LoadString(string_id::kListDamaged));
     return -1;
   }
   return 0;

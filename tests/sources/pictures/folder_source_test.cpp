@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -85,12 +87,12 @@ TEST(SortFolderEntriesTest, ComparesUtf16CodeUnitsNotCodePoints) {
 class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-dir-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void Touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
 
+  testing::TempDir temp_{"lumora2-dir"};
   std::filesystem::path dir_;
   testing::RecordingMessagePort port_;
 };
@@ -142,7 +144,7 @@ TEST_F(FolderTest, EmptyOrMissingFolderShowsMessage201) {
     EXPECT_EQ(list.count, 0);
     EXPECT_TRUE(list.entries.empty());
     ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].text, FormatString(201, folder.c_str()));
+    EXPECT_EQ(port.shown[0].text, FormatString(string_id::kBadFolder, folder.c_str()));
     EXPECT_EQ(port.shown[0].text, "フォルダの指定に誤りがあります(" + folder + ")。");
     EXPECT_EQ(port.shown[0].icon, MessageIcon::kWarning);
     EXPECT_EQ(port.shown[0].caption, "Lumora2");

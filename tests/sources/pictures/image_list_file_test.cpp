@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -194,18 +196,7 @@ std::string Contents(const std::filesystem::path& file) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-list-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::TempDir;
 
 struct Fd {
   int fd;
@@ -336,8 +327,10 @@ TEST(ReadImageListTest, ShowsTheMessagesOfTheViewer) {
     std::filesystem::path path;
     std::uint32_t text;
   };
-  for (const Case& c : {Case{dir.path() / "missing.lst", 136}, Case{damaged, 137}, Case{held, 136},
-                        Case{dir.path(), 136}}) {
+  for (const Case& c :
+       {Case{dir.path() / "missing.lst", string_id::kListOpenError},
+        Case{damaged, string_id::kListDamaged}, Case{held, string_id::kListOpenError},
+        Case{dir.path(), string_id::kListOpenError}}) {
     SCOPED_TRACE(c.path.string());
     testing::RecordingMessagePort port;
     BmpList list;
