@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/leading_integer.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/pictures/image_decoder.h"
 #include "sources/pictures/image_list_file.h"
@@ -14,18 +15,6 @@
 namespace lumora {
 namespace {
 
-constexpr std::uint32_t kOpenErrorText = 136;    // "lstファイルオープンエラー"
-constexpr std::uint32_t kDamagedListText = 137;  // "lstファイルが破損しています"
-constexpr std::uint32_t kNoSpeedText = 158;      // "表示スピードを設定して下さい"
-constexpr std::uint32_t kListFilter = 159;       // "LSTファイル(*.lst)|*.lst|"
-constexpr std::uint32_t kNothingSelected = 161;  // "削除するリストを選択してください"
-constexpr std::uint32_t kClearQuestion = 162;    // "リストをすべて削除します。..."
-constexpr std::uint32_t kSpeedRangeText = 188;  // "表示スピードは50ms以上100000ms以下..."
-constexpr std::uint32_t kEditorCaption = 193;   // "画像リストファイルエディタ"
-constexpr std::uint32_t kEditTitle = 194;       // "画像リストファイルエディタ [%s]"
-constexpr std::uint32_t kNewTitle = 195;        // "... [新規lstファイル]"
-constexpr std::uint32_t kPictureFilter = 196;   // "画像ファイル(*bmp,...)|...|"
-constexpr std::uint32_t kEmptyListText = 198;   // "画像リストを設定して下さい"
 constexpr const char* kInitialSpeed = "50";
 
 std::string NumberedLine(std::size_t position, const std::string& path) {
@@ -35,13 +24,16 @@ std::string NumberedLine(std::size_t position, const std::string& path) {
 }  // namespace
 
 ListEditModel::ListEditModel(FileDialogPort& files, MessagePort& messages, TextLocale locale)
-    : files_(files), messages_(messages), locale_(locale), caption_(LoadString(kEditorCaption)) {}
+    : files_(files),
+      messages_(messages),
+      locale_(locale),
+      caption_(LoadString(string_id::kListEditorTitle)) {}
 
 int ListEditModel::OpenForEditing(const std::filesystem::path& path) {
   platform::UniqueFd file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   // The lock keeps the viewer (and a second editor) off the file while it is being edited.
   if (!file.valid() || flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    messages_.Show({caption_, LoadString(kOpenErrorText), MessageIcon::kWarning});
+    messages_.Show({caption_, LoadString(string_id::kListOpenError), MessageIcon::kWarning});
     return -1;
   }
   file_ = std::move(file);
@@ -58,18 +50,19 @@ int ListEditModel::Start() {
   ShowPicture(PreviewPicture::kNoImage);
   if (new_list_) {
     speed_text_ = kInitialSpeed;
-    title_ = LoadString(kNewTitle);
+    title_ = LoadString(string_id::kListEditorTitleNewFile);
     return 0;
   }
   EditedImageList list;
   if (ReadImageListForEditing(file_.get(), locale_, list) != 0) {
-    messages_.Show({caption_, LoadString(kDamagedListText), MessageIcon::kWarning});
+    messages_.Show({caption_, LoadString(string_id::kListDamaged), MessageIcon::kWarning});
     return -1;
   }
   speed_text_ = list.speed_text;
   for (const std::string& entry : list.entries)
     Append(entry);
-  title_ = FormatString(kEditTitle, file_path_.filename().string().c_str());
+  title_ =
+      FormatString(string_id::kListEditorTitleWithFile, file_path_.filename().string().c_str());
   return 0;
 }
 
@@ -155,7 +148,7 @@ void ListEditModel::Inform(std::uint32_t text_id) {
 
 void ListEditModel::Add() {
   FileDialogRequest request;
-  request.filter = LoadString(kPictureFilter);
+  request.filter = LoadString(string_id::kPictureFileFilter);
   const std::vector<std::string> chosen = files_.OpenFiles(request);
   if (chosen.empty())
     return;
@@ -173,7 +166,7 @@ void ListEditModel::Add() {
 void ListEditModel::Delete() {
   const Block block = SelectedBlock();
   if (block.first < 0) {
-    Inform(kNothingSelected);
+    Inform(string_id::kChooseListToDeletePrompt);
     return;
   }
   for (std::size_t i = lines_.size(); i-- > 0;) {
@@ -189,8 +182,9 @@ void ListEditModel::Delete() {
 }
 
 void ListEditModel::Clear() {
-  const MessageAnswer answer = messages_.Show(
-      {caption_, LoadString(kClearQuestion), MessageIcon::kInformation, MessageButtons::kYesNo});
+  const MessageAnswer answer =
+      messages_.Show({caption_, LoadString(string_id::kDeleteAllListsQuestion),
+                      MessageIcon::kInformation, MessageButtons::kYesNo});
   if (answer != MessageAnswer::kYes)
     return;
   lines_.clear();
@@ -230,17 +224,17 @@ void ListEditModel::MoveDown() {
 
 int ListEditModel::Save() {
   if (lines_.empty()) {
-    Inform(kEmptyListText);
+    Inform(string_id::kSetImageListPrompt);
     return -1;
   }
   const std::string speed = speed_text_.substr(0, kMaxSpeedChars);
   if (speed.empty()) {
-    Inform(kNoSpeedText);
+    Inform(string_id::kSetDisplaySpeedPrompt);
     return -1;
   }
   const std::int32_t period = ParseLeadingInteger(std::string_view(speed));
   if (period < kMinSpeed || period > kMaxSpeed) {
-    Inform(kSpeedRangeText);
+    Inform(string_id::kDisplaySpeedOutOfRange);
     return -1;
   }
   const std::vector<std::string> paths = Paths();
@@ -251,7 +245,7 @@ int ListEditModel::Save() {
 
 int ListEditModel::SaveAsNewFile(const std::vector<std::string>& paths) {
   FileDialogRequest request;
-  request.filter = LoadString(kListFilter);
+  request.filter = LoadString(string_id::kLstFileFilter);
   request.default_suffix = "lst";
   const std::optional<std::string> chosen = files_.SaveFile(request);
   if (!chosen)
@@ -262,7 +256,7 @@ int ListEditModel::SaveAsNewFile(const std::vector<std::string>& paths) {
   // Not truncated here: the writer empties the file only once the list is known to encode.
   const platform::UniqueFd file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (!file.valid()) {
-    messages_.Show({caption_, LoadString(kOpenErrorText), MessageIcon::kWarning});
+    messages_.Show({caption_, LoadString(string_id::kListOpenError), MessageIcon::kWarning});
     return -1;
   }
   const std::string speed = speed_text_.substr(0, kMaxSpeedChars);

@@ -3,6 +3,7 @@
 #include "core/leading_integer.h"
 #include "core/text_convert.h"
 #include "dialogs/dialog_texts.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/camera/subtype_name_table.h"
 #include "sources/common/video_subtype_table.h"
@@ -10,12 +11,6 @@
 namespace lumora {
 namespace {
 
-constexpr std::uint32_t kMovieFilter = 144;     // "動画ファイル(*avi,*.wmv,*.mpg)|..."
-constexpr std::uint32_t kMovieTitle = 145;      // "動画ファイルを開く"
-constexpr std::uint32_t kInRangeText = 165;     // "※2048 × 2048 まで"
-constexpr std::uint32_t kOutOfRangeText = 166;  // "設定値に誤りがあります"
-constexpr std::uint32_t kListFilter = 199;      // "画像リストファイル(*lst)|*.lst|"
-constexpr std::uint32_t kListTitle = 200;       // "画像リストファイルを開く"
 constexpr std::size_t kMaxSubtypeNameChars = 255;
 
 std::string SizeText(const CameraFrameSize& size) {
@@ -265,13 +260,13 @@ void ReadyModeSetting::Browse() {
   DirectoryKind kind = DirectoryKind::kMovie;
   switch (controls_.checked_radio) {
     case kMovieRadio:
-      request.filter = LoadString(kMovieFilter);
-      request.title = LoadString(kMovieTitle);
+      request.filter = LoadString(string_id::kMovieFileFilter);
+      request.title = LoadString(string_id::kOpenMovieTitle);
       path = &movie_path;
       break;
     case kListRadio:
-      request.filter = LoadString(kListFilter);
-      request.title = LoadString(kListTitle);
+      request.filter = LoadString(string_id::kImageListFileFilter);
+      request.title = LoadString(string_id::kOpenImageListTitle);
       path = &list_path;
       kind = DirectoryKind::kImageList;
       break;
@@ -343,7 +338,8 @@ void ReadyModeSetting::CheckRectangle() {
   else
     error_flags &= static_cast<std::uint8_t>(~kRectOutOfRange);
   controls_.red_texts = out_of_range;
-  controls_.limit_text = LoadString(out_of_range ? kOutOfRangeText : kInRangeText);
+  controls_.limit_text =
+      LoadString(out_of_range ? string_id::kBadSettingValue : string_id::kMaxSizeNote);
   UpdateOk();
 }
 
