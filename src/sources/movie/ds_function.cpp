@@ -11,6 +11,7 @@ extern "C" {
 #include "core/system_error.h"
 #include "sources/common/capture_file.h"
 #include "sources/common/compress_range.h"
+#include "sources/common/regular_file.h"
 
 namespace lumora {
 namespace {
@@ -76,6 +77,13 @@ int DSFunction::OpenFile(const std::filesystem::path& path, const OpenOptions& o
   if (!subtype) {
     ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kInterfaceError);
     return -1;
+  }
+  // Only a regular file is a movie: a named pipe or a device would block the open or be read
+  // without end.
+  if (!IsReadableRegularFile(path)) {
+    ReportFailure(messages_, MessageIcon::kWarning, errno == EINVAL ? kNoSystemReason : errno,
+                  kCannotPlay);
+    return 1;
   }
   auto decoder = std::make_unique<MovieDecoder>();
   MovieOpenError error;

@@ -13,11 +13,15 @@
 #include <immintrin.h>
 #endif
 
+#include "sources/common/regular_file.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "sources/pictures/gif_palette.h"
 
 namespace lumora {
 namespace {
+
+// How much of a GIF file is searched for the colour table of its first image.
+constexpr qint64 kGifTableSearchBytes = qint64{1} << 20;
 
 static_assert(std::endian::native == std::endian::little,
               "32-bit Qt pixels are read as blue, green, red, alpha bytes");
@@ -153,11 +157,11 @@ QImage& ScratchImage(QSize size) {
   return scratch;
 }
 
-std::optional<FrameBitmap> IndexGifFrame(const QImage& drawn, const GifPalette& gif) {
-  std::optional<FrameBitmap> frame = FrameBitmap::Create(drawn.width(), drawn.height(), 8);
-  if (!frame)
-    return std::nullopt;
-  frame->palette = gif.colors;
+bool IndexGifFrame(const QImage& drawn, const GifPalette& gif, FrameBitmap& frame) {
+  if (!frame.Reshape(drawn.width(), drawn.height(), 8))
+    return false;
+  frame.has_alpha = false;
+  frame.palette = gif.colors;
   std::unordered_map<std::uint32_t, std::uint8_t> index_of;
   for (std::size_t k = gif.colors.size(); k-- > 0;) {
     const RgbQuad& c = gif.colors[k];
@@ -171,10 +175,10 @@ std::optional<FrameBitmap> IndexGifFrame(const QImage& drawn, const GifPalette& 
           : std::min<int>(gif.background_index, static_cast<int>(gif.colors.size()) - 1));
   std::uint32_t last_rgb = 0xFFFFFFFF;
   std::uint8_t last_index = 0;
-  for (std::int32_t y = 0; y < frame->height; ++y) {
+  for (std::int32_t y = 0; y < frame.height; ++y) {
     const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    std::uint8_t* dst = frame->RowFromTop(y).data();
-    for (std::int32_t x = 0; x < frame->width; ++x) {
+    std::uint8_t* dst = frame.RowFromTop(y).data();
+    for (std::int32_t x = 0; x < frame.width; ++x) {
       const std::uint32_t rgb = src[x] & 0x00FFFFFFu;
       if (rgb != last_rgb) {
         const auto found = index_of.find(rgb);
@@ -184,7 +188,7 @@ std::optional<FrameBitmap> IndexGifFrame(const QImage& drawn, const GifPalette& 
       dst[x] = last_index;
     }
   }
-  return frame;
+  return true;
 }
 
 // What the file says about itself that the decoded picture no longer shows.
@@ -193,11 +197,12 @@ struct SourceFacts {
   bool four_bit_palette = false;  // a PNG with a 4-bit colour table (the decoder expands it)
 };
 
-std::optional<FrameBitmap> FromImage(const QImage& decoded, const SourceFacts& source) {
+bool FromImage(const QImage& decoded, const SourceFacts& source, FrameBitmap& frame) {
   QImage image = decoded;
   const std::int64_t width = image.width();
   const std::int64_t height = image.height();
-  std::optional<FrameBitmap> frame;
+  frame.palette.clear();
+  frame.has_alpha = false;
   switch (image.format()) {
     case QImage::Format_MonoLSB:
       image = image.convertToFormat(QImage::Format_Mono);
@@ -206,42 +211,39 @@ std::optional<FrameBitmap> FromImage(const QImage& decoded, const SourceFacts& s
     case QImage::Format_Indexed8: {
       const qsizetype colors = image.colorTable().size();
       if (colors < 1 || colors > 256)
-        return std::nullopt;
+        return false;
       const bool four_bits =
           image.format() == QImage::Format_Indexed8 && source.four_bit_palette && colors <= 16;
-      frame = FrameBitmap::Create(width, height,
+      if (!frame.Reshape(width, height,
                                   image.format() == QImage::Format_Mono ? 1
                                   : four_bits                           ? 4
-                                                                        : 8);
-      if (!frame)
-        return std::nullopt;
-      CopyPalette(image, *frame);
+                                                                        : 8))
+        return false;
+      CopyPalette(image, frame);
       if (four_bits)
-        CopyRowsTo4(image, *frame);
+        CopyRowsTo4(image, frame);
       else
-        CopyRows(image, *frame);
-      return frame;
+        CopyRows(image, frame);
+      return true;
     }
     case QImage::Format_Grayscale8:
-      frame = FrameBitmap::Create(width, height, 8);
-      if (!frame)
-        return std::nullopt;
-      frame->palette.resize(256);
+      if (!frame.Reshape(width, height, 8))
+        return false;
+      frame.palette.resize(256);
       for (int k = 0; k < 256; ++k) {
         const auto v = static_cast<std::uint8_t>(k);
-        frame->palette[static_cast<std::size_t>(k)] = RgbQuad{v, v, v, 0};
+        frame.palette[static_cast<std::size_t>(k)] = RgbQuad{v, v, v, 0};
       }
-      CopyRows(image, *frame);
-      return frame;
+      CopyRows(image, frame);
+      return true;
     case QImage::Format_RGB16:
       image = image.convertToFormat(QImage::Format_RGB555);
       [[fallthrough]];
     case QImage::Format_RGB555:
-      frame = FrameBitmap::Create(width, height, 16);
-      if (!frame)
-        return std::nullopt;
-      CopyRows(image, *frame);
-      return frame;
+      if (!frame.Reshape(width, height, 16))
+        return false;
+      CopyRows(image, frame);
+      return true;
     case QImage::Format_RGB888:
     case QImage::Format_BGR888:
       image = image.convertToFormat(QImage::Format_RGB32);
@@ -249,44 +251,45 @@ std::optional<FrameBitmap> FromImage(const QImage& decoded, const SourceFacts& s
     case QImage::Format_RGB32:
       if (source.cmyk)
         break;  // "any other format": 32 bits
-      frame = FrameBitmap::Create(width, height, 24);
-      if (!frame)
-        return std::nullopt;
-      CopyRowsTo24(image, *frame);
-      return frame;
+      if (!frame.Reshape(width, height, 24))
+        return false;
+      CopyRowsTo24(image, frame);
+      return true;
     default:
       break;
   }
   const bool alpha = image.hasAlphaChannel();
   image = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  frame = FrameBitmap::Create(width, height, 32);
-  if (image.isNull() || !frame)
-    return std::nullopt;
-  frame->has_alpha = alpha;
-  CopyRows(image, *frame);
-  return frame;
+  if (image.isNull() || !frame.Reshape(width, height, 32))
+    return false;
+  frame.has_alpha = alpha;
+  CopyRows(image, frame);
+  return true;
 }
 
 // The decoder route on a seekable device. The content decides the format; the extension is
 // only tried for formats without a signature (a hint first would misread, say, a bitmap file
 // named .dib as a headerless one).
-std::optional<FrameBitmap> DecodeDevice(QIODevice& device, std::string_view format_hint) {
+bool DecodeDevice(QIODevice& device, std::string_view format_hint, FrameBitmap& frame) {
   const QByteArray head = device.peek(26);
   if (head.startsWith("GIF8")) {
     // The decoder draws GIF frames in 32 bits; the file's colour table gives the indices back.
-    const QByteArray bytes = device.readAll();
-    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                             static_cast<std::size_t>(bytes.size()));
-    const std::optional<GifPalette> palette = ReadGifFirstPalette(file);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!palette || !buffer.open(QIODevice::ReadOnly))
-      return std::nullopt;
-    QImageReader reader(&buffer, "gif");
+    // Only the start of the file is read for it: the tables and the blocks before the first
+    // image, never the rest of a file that may be far longer than its picture.
+    const QByteArray start = device.read(kGifTableSearchBytes);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(start.data()),
+                                              static_cast<std::size_t>(start.size()));
+    const std::optional<GifPalette> palette = ReadGifFirstPalette(bytes);
+    if (!palette || !device.seek(0))
+      return false;
+    QImageReader reader(&device, "gif");
+    const QSize size = reader.size();
+    if (size.isValid() && !FrameSizeAllowed(size.width(), size.height()))
+      return false;
     const QImage image = reader.read();  // the first frame
     if (image.isNull())
-      return std::nullopt;
-    return IndexGifFrame(image, *palette);
+      return false;
+    return IndexGifFrame(image, *palette, frame);
   }
   SourceFacts source;
   source.cmyk = head.startsWith("\xFF\xD8") && JpegComponents(device) == 4;
@@ -296,23 +299,26 @@ std::optional<FrameBitmap> DecodeDevice(QIODevice& device, std::string_view form
   for (const QByteArray& hint :
        {QByteArray(), QByteArray(format_hint.data(), static_cast<qsizetype>(format_hint.size()))}) {
     if (!device.seek(0))
-      return std::nullopt;
+      return false;
     QImageReader reader(&device, hint);
     reader.setDecideFormatFromContent(hint.isEmpty());  // not from a file's name either
     reader.setAutoTransform(false);  // pictures keep the orientation their pixels have
     const QSize size = reader.size();
+    // The frame-size limit, before the decoder allocates anything.
+    if (size.isValid() && !FrameSizeAllowed(size.width(), size.height()))
+      return false;
     if (reader.imageFormat() == QImage::Format_RGB32 && size.width() > 0 && size.height() > 0) {
       // The common case (colour JPEG, opaque PNG).
       QImage& scratch = ScratchImage(size);
       if (reader.read(&scratch) && !scratch.isNull())
-        return FromImage(scratch, source);
+        return FromImage(scratch, source, frame);
       continue;
     }
     const QImage image = reader.read();  // the first frame of a multi-frame file
     if (!image.isNull() && image.width() > 0 && image.height() > 0)
-      return FromImage(image, source);
+      return FromImage(image, source, frame);
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace
@@ -336,23 +342,32 @@ std::optional<FrameBitmap> DecodeWithImageDecoder(std::span<const std::uint8_t> 
   QBuffer buffer;
   buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
                                          static_cast<qsizetype>(file.size())));
-  if (!buffer.open(QIODevice::ReadOnly))
+  FrameBitmap frame;
+  if (!buffer.open(QIODevice::ReadOnly) || !DecodeDevice(buffer, format_hint, frame))
     return std::nullopt;
-  return DecodeDevice(buffer, format_hint);
+  return frame;
+}
+
+bool DecodeImageFile(const std::filesystem::path& path, FrameBitmap& frame) {
+  const std::string& text = path.native();
+  if (ChooseDecodeRoute(text) == DecodeRoute::kBitmap)
+    return ReadBitmapFile(path, frame);
+  // Only a regular file is read; the decoder reads what the format needs of it.
+  std::optional<RegularFile> file = OpenRegularFile(path);
+  if (!file)
+    return false;
+  QFile device;
+  if (!device.open(file->fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    return false;
+  file->fd.Release();  // the device closes it
+  return DecodeDevice(device, RouteExtension(text), frame);
 }
 
 std::optional<FrameBitmap> DecodeImageFile(const std::filesystem::path& path) {
-  const std::string& text = path.native();
-  if (ChooseDecodeRoute(text) == DecodeRoute::kBitmap) {
-    const std::optional<std::vector<std::uint8_t>> file = ReadWholeFile(path);
-    if (!file)
-      return std::nullopt;
-    return ReadBitmapFile(*file);
-  }
-  QFile file(QString::fromStdString(text));
-  if (!file.open(QIODevice::ReadOnly))
+  FrameBitmap frame;
+  if (!DecodeImageFile(path, frame))
     return std::nullopt;
-  return DecodeDevice(file, RouteExtension(text));
+  return frame;
 }
 
 }  // namespace lumora
