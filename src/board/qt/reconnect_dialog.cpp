@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
+#include "core/termination_request.h"
+
 namespace lumora {
 namespace {
 
@@ -72,6 +74,8 @@ void ReConnectDialog::reject() {
 }
 
 bool ReConnectDialogWait::Run() {
+  if (TerminationRequested())
+    return false;  // asked to end: as cancelled
   ReConnectDialog dialog(parent_, tick_);
   return dialog.exec() == QDialog::Accepted;
 }

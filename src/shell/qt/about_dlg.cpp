@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/termination_request.h"
 #include "shell/qt/app_icon.h"
 #include "shell/qt/dialog_units.h"
 
@@ -39,6 +40,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void OnAppAbout(QWidget* parent) {
+  if (TerminationRequested())
+    return;
   CAboutDlg dialog(parent);
   dialog.exec();
 }

@@ -20,8 +20,6 @@
 namespace lumora {
 namespace {
 
-// How much of a GIF file is searched for the colour table of its first image.
-constexpr qint64 kGifTableSearchBytes = qint64{1} << 20;
 
 static_assert(std::endian::native == std::endian::little,
               "32-bit Qt pixels are read as blue, green, red, alpha bytes");
@@ -191,6 +189,71 @@ bool IndexGifFrame(const QImage& drawn, const GifPalette& gif, FrameBitmap& fram
   return true;
 }
 
+// The bytes of a GIF file from its start to the end of its first image, and a trailer; empty
+// when the file ends before, is malformed, or its sizes are beyond the frame-size limit. What
+// is read is bounded by the sizes the file declares (twice a byte per pixel, and 1 MiB for its
+// tables and extensions), whatever follows.
+QByteArray GifUpToFirstImage(QIODevice& device) {
+  QByteArray out;
+  std::int64_t budget = std::int64_t{1} << 20;
+  const auto take = [&](qint64 n) {
+    if (static_cast<std::int64_t>(out.size()) + n > budget)
+      return false;
+    const QByteArray piece = device.read(n);
+    out += piece;
+    return piece.size() == n;
+  };
+  const auto byte_at = [&](qsizetype at) { return static_cast<std::uint8_t>(out[at]); };
+  const auto size_at = [&](qsizetype at) { return byte_at(at) | byte_at(at + 1) << 8; };
+  const auto sub_blocks = [&] {
+    for (;;) {
+      if (!take(1))
+        return false;
+      const int length = byte_at(out.size() - 1);
+      if (length == 0)
+        return true;
+      if (!take(length))
+        return false;
+    }
+  };
+  if (!take(13))
+    return {};
+  const std::int64_t screen_width = size_at(6);
+  const std::int64_t screen_height = size_at(8);
+  if (screen_width > 0 && screen_height > 0 && !FrameSizeAllowed(screen_width, screen_height))
+    return {};
+  const std::uint8_t screen_flags = byte_at(10);
+  if ((screen_flags & 0x80) != 0 && !take(qint64{3} << ((screen_flags & 7) + 1)))
+    return {};
+  for (;;) {
+    if (!take(1))
+      return {};
+    const std::uint8_t introducer = byte_at(out.size() - 1);
+    if (introducer == 0x21) {  // an extension: its label, then sub-blocks
+      if (!take(1) || !sub_blocks())
+        return {};
+    } else if (introducer == 0x2C) {  // the first image
+      if (!take(9))
+        return {};
+      const qsizetype at = out.size() - 9;
+      const std::int64_t width = size_at(at + 4);
+      const std::int64_t height = size_at(at + 6);
+      if (!FrameSizeAllowed(std::max<std::int64_t>(width, 1), std::max<std::int64_t>(height, 1)))
+        return {};
+      budget += 2 * width * height + 4096;
+      const std::uint8_t image_flags = byte_at(at + 8);
+      if ((image_flags & 0x80) != 0 && !take(qint64{3} << ((image_flags & 7) + 1)))
+        return {};
+      if (!take(1) || !sub_blocks())  // the LZW code size, then the data
+        return {};
+      out.append(static_cast<char>(0x3B));
+      return out;
+    } else {
+      return {};
+    }
+  }
+}
+
 // What the file says about itself that the decoded picture no longer shows.
 struct SourceFacts {
   bool cmyk = false;              // a JPEG with four components
@@ -274,18 +337,16 @@ bool DecodeDevice(QIODevice& device, std::string_view format_hint, FrameBitmap& 
   const QByteArray head = device.peek(26);
   if (head.startsWith("GIF8")) {
     // The decoder draws GIF frames in 32 bits; the file's colour table gives the indices back.
-    // Only the start of the file is read for it: the tables and the blocks before the first
-    // image, never the rest of a file that may be far longer than its picture.
-    const QByteArray start = device.read(kGifTableSearchBytes);
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(start.data()),
-                                              static_cast<std::size_t>(start.size()));
-    const std::optional<GifPalette> palette = ReadGifFirstPalette(bytes);
-    if (!palette || !device.seek(0))
+    // Only the first image is read, never the rest of a file that may be far longer.
+    const QByteArray bytes = GifUpToFirstImage(device);
+    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                             static_cast<std::size_t>(bytes.size()));
+    const std::optional<GifPalette> palette = ReadGifFirstPalette(file);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!palette || !buffer.open(QIODevice::ReadOnly))
       return false;
-    QImageReader reader(&device, "gif");
-    const QSize size = reader.size();
-    if (size.isValid() && !FrameSizeAllowed(size.width(), size.height()))
-      return false;
+    QImageReader reader(&buffer, "gif");
     const QImage image = reader.read();  // the first frame
     if (image.isNull())
       return false;
