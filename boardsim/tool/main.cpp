@@ -21,7 +21,9 @@ using kt410sim::Header;
 using kt410sim::Op;
 
 const char kUsage[] =
-    "usage: kt410-board [--socket PATH] COMMAND [options]\n"
+    "usage: kt410-board [--socket PATH] [--timeout MS] COMMAND [options]\n"
+    "  --timeout MS                          give up on the emulator (connecting, and each\n"
+    "                                        answer, also a task's) after MS (default 10000)\n"
     "  ping                                  exit 0 when the emulator answers\n"
     "  boards                                show the boards and their images\n"
     "  signal --board B --image I [--count N] [--no-wait]\n"
@@ -35,6 +37,8 @@ const char kUsage[] =
     "  dump --board B --image I [--rgb] FILE write an image or plane to FILE (.png or .bmp);\n"
     "                                        --rgb composes a colour image from its planes\n"
     "  log [--clear]                         print the log (or clear it)\n";
+
+int g_timeout_ms = 10000;
 
 int Fail(const char* what) {
   std::fprintf(stderr, "kt410-board: %s\n", what);
@@ -53,7 +57,7 @@ struct Options {
 
 class Connection {
  public:
-  explicit Connection(const std::string& path) : fd_(kt410sim::Connect(path)) {}
+  explicit Connection(const std::string& path) : fd_(kt410sim::Connect(path, g_timeout_ms)) {}
   ~Connection() {
     if (fd_ >= 0)
       close(fd_);
@@ -77,7 +81,7 @@ int Simple(Connection& connection, Op op, std::int32_t board, std::int32_t a = 0
   request.words[3] = c;
   const auto reply = connection.Call(request);
   if (!reply)
-    return Fail("the emulator did not answer");
+    return Fail("the emulator did not answer in time");
   if (reply->header.status != 0) {
     std::fprintf(stderr, "kt410-board: refused, code %d\n", reply->header.error);
     return 1;
@@ -98,7 +102,14 @@ int Signal(Connection& connection, const Options& options, std::int32_t request_
   for (long i = 0; i < count; ++i) {
     const auto reply = connection.Call(request);
     if (!reply)
-      return Fail("the emulator did not answer");
+      return Fail("the emulator did not answer in time");
+    if (reply->header.status != 0 && reply->header.error == QM_ERR_QUEUE_FULL) {
+      std::fprintf(stderr,
+                   "kt410-board: refused: the board already holds the most task signals not "
+                   "yet delivered (code %d); wait for the tool to take them\n",
+                   reply->header.error);
+      return 1;
+    }
     if (reply->header.status != 0) {
       std::printf("task %d failed code %d\n", reply->header.words[0], reply->header.error);
       std::fflush(stdout);
@@ -192,9 +203,20 @@ int Log(Connection& connection, const Options& options) {
 int main(int argc, char** argv) {
   std::string socket_path = kt410sim::SocketPath();
   int i = 1;
-  if (i + 1 < argc && std::strcmp(argv[i], "--socket") == 0) {
-    socket_path = argv[i + 1];
-    i += 2;
+  for (;;) {
+    if (i + 1 < argc && std::strcmp(argv[i], "--socket") == 0) {
+      socket_path = argv[i + 1];
+      i += 2;
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--timeout") == 0) {
+      g_timeout_ms = std::atoi(argv[i + 1]);
+      if (g_timeout_ms <= 0) {
+        std::fputs(kUsage, stderr);
+        return 2;
+      }
+      i += 2;
+    } else {
+      break;
+    }
   }
   if (i >= argc || std::strcmp(argv[i], "help") == 0 || std::strcmp(argv[i], "--help") == 0) {
     std::fputs(kUsage, i >= argc ? stderr : stdout);

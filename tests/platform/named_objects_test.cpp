@@ -473,21 +473,21 @@ TEST_F(ControlSocketTest, QuietPeersNeverDelayTheWindowOrOtherHosts) {
   address.sun_family = AF_UNIX;
   const std::string path = ControlSocketPath(*RuntimeDirectory(), "Lumora2");
   std::memcpy(address.sun_path, path.c_str(), path.size());
+  // Twenty quiet peers and one that sends half a request; the window serves after each
+  // arrives (as its notifier would), and no call waits for any of them.
   std::vector<UniqueFd> quiet;
-  for (int i = 0; i < 20; ++i) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 21; ++i) {
     quiet.emplace_back(::socket(AF_UNIX, SOCK_STREAM, 0));
     ASSERT_EQ(::connect(quiet.back().get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)),
               0);
+    if (i == 20) {
+      const std::uint32_t half[2] = {0x4A, 0};
+      ASSERT_EQ(::send(quiet.back().get(), half, sizeof half, 0), 8);
+    }
+    EXPECT_EQ(server_.ServePending(handler_), 0);
   }
-  // Half a request from one more.
-  quiet.emplace_back(::socket(AF_UNIX, SOCK_STREAM, 0));
-  ASSERT_EQ(::connect(quiet.back().get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)),
-            0);
-  const std::uint32_t half[2] = {0x4A, 0};
-  ASSERT_EQ(::send(quiet.back().get(), half, sizeof half, 0), 8);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(server_.ServePending(handler_), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200))
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
       << "ServePending waited for quiet peers";
   EXPECT_EQ(server_.open_connections(), 21u);
   // Another host is served at once meanwhile.
