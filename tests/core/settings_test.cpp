@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,6 +330,37 @@ TEST_F(SettingsTest, SaveReplacesTheFileWholeAndFailsSilently) {
   AppSettings loaded;
   EXPECT_TRUE(LoadSettings(reread, SettingsKeys::ForBoard(0), false, loaded, p));
   EXPECT_EQ(loaded, saved_settings_);
+}
+
+// An empty variable counts as unset: settings never go to "/lumora2/..." (or to "").
+TEST(SettingsLocationsTest, EmptyVariablesCountAsUnset) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name :
+       {"XDG_CONFIG_HOME", "HOME", "LUMORA2_USER_SETTINGS", "LUMORA2_MACHINE_SETTINGS"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+  }
+  ::setenv("HOME", "/home/someone", 1);
+  ::setenv("XDG_CONFIG_HOME", "", 1);
+  ::setenv("LUMORA2_USER_SETTINGS", "", 1);
+  ::setenv("LUMORA2_MACHINE_SETTINGS", "", 1);
+  SettingsLocations locations = SettingsLocations::FromEnvironment();
+  EXPECT_EQ(locations.user_file, "/home/someone/.config/lumora2/user.ini");
+  EXPECT_EQ(locations.machine_file, "/etc/lumora2/machine.ini");
+  ::setenv("HOME", "", 1);
+  locations = SettingsLocations::FromEnvironment();
+  EXPECT_NE(locations.user_file.rfind("/lumora2/", 0), 0u) << locations.user_file;
+  EXPECT_EQ(locations.user_file, "/tmp/.config/lumora2/user.ini");
+  for (const Saved& s : saved) {
+    if (s.value)
+      ::setenv(s.name, s.value->c_str(), 1);
+    else
+      ::unsetenv(s.name);
+  }
 }
 
 TEST(FolderRule, ServesTheFolderInStandby) {
