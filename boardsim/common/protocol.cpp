@@ -133,8 +133,8 @@ std::optional<Message> Receive(int socket) {
   };
   if (received <= 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0)
     return refuse();
-  std::optional<Message> parsed =
-      ParseMessage(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(received)));
+  std::optional<Message> parsed = ParseMessage(
+      std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(received)));
   if (!parsed)
     return refuse();
   parsed->fd = result.fd;

@@ -580,8 +580,8 @@ void BoardService::AdminSignal(Client& client, const Header& request) {
   if (board->queued.size() >= kMaxQueuedSignals) {
     reply.status = -1;
     reply.error = QM_ERR_QUEUE_FULL;
-    Log("signal board=" + std::to_string(board->number) + " refused: " +
-        std::to_string(board->queued.size()) + " signals undelivered");
+    Log("signal board=" + std::to_string(board->number) +
+        " refused: " + std::to_string(board->queued.size()) + " signals undelivered");
     Reply(client, reply);
     return;
   }

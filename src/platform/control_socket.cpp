@@ -3,14 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/timerfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -374,8 +374,7 @@ void ControlServer::AcceptWaiting() {
       return;  // EAGAIN: nothing more is waiting (or no descriptor is left: try next time)
     }
     // A peer of another user, or one too many, is closed unread.
-    if (!PeerIsUser(connection.get(), allowed_uid_) ||
-        connections_.size() >= kMaxOpenConnections)
+    if (!PeerIsUser(connection.get(), allowed_uid_) || connections_.size() >= kMaxOpenConnections)
       continue;
     epoll_event event{};
     event.events = EPOLLIN;
@@ -410,8 +409,7 @@ bool ControlServer::ReadArrived(Connection& connection, std::int64_t now_ms) {
          connection.ended || now_ms >= connection.deadline_ms;
 }
 
-void ControlServer::Dispatch(const Connection& connection, ControlHandler& handler,
-                             int& served) {
+void ControlServer::Dispatch(const Connection& connection, ControlHandler& handler, int& served) {
   const int fd = connection.fd.get();
   const ParsedRequest request = ParseControlRequest(connection.bytes);
   switch (request.state) {

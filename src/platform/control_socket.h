@@ -146,7 +146,6 @@ ControlResult SendCopyData(std::string_view title, std::uint32_t tag,
                            std::span<const std::uint8_t> data, std::int32_t* result = nullptr,
                            int timeout_ms = kDefaultControlTimeoutMs);
 ControlResult PostFetchRecord(std::string_view title, int timeout_ms = kDefaultControlTimeoutMs);
-ControlResult BringWindowToFront(std::string_view title,
-                                 int timeout_ms = kDefaultControlTimeoutMs);
+ControlResult BringWindowToFront(std::string_view title, int timeout_ms = kDefaultControlTimeoutMs);
 
 }  // namespace lumora::platform

@@ -40,7 +40,8 @@ RuntimeDirectoryStatus CheckRuntimeDirectory() {
     return status;
   }
   if (!S_ISDIR(st.st_mode)) {
-    status.problem = S_ISLNK(st.st_mode) ? "it is a symbolic link, not a folder" : "it is not a folder";
+    status.problem =
+        S_ISLNK(st.st_mode) ? "it is a symbolic link, not a folder" : "it is not a folder";
     return status;
   }
   if (st.st_uid != ::geteuid()) {

@@ -158,11 +158,11 @@ TEST(ListenerStepTest, CancelledBeforeErrorBeforeSignalAndACountOfZeroPostsNothi
     std::int32_t signal_count;
     ListenerStep step;
   };
-  for (const Case& c : {Case{1, 0x2010E, 2, ListenerStep::kStop}, Case{1, 0, 0, ListenerStep::kStop},
-                        Case{0, 0x2010E, 3, ListenerStep::kPostFailureAndStop},
-                        Case{0, 0, 2, ListenerStep::kPostSignal},
-                        Case{0, 0, 0, ListenerStep::kWaitAgain},
-                        Case{0, 0, -1, ListenerStep::kWaitAgain}}) {
+  for (const Case& c :
+       {Case{1, 0x2010E, 2, ListenerStep::kStop}, Case{1, 0, 0, ListenerStep::kStop},
+        Case{0, 0x2010E, 3, ListenerStep::kPostFailureAndStop},
+        Case{0, 0, 2, ListenerStep::kPostSignal}, Case{0, 0, 0, ListenerStep::kWaitAgain},
+        Case{0, 0, -1, ListenerStep::kWaitAgain}}) {
     SCOPED_TRACE(::testing::Message() << c.cancelled << " " << c.error << " " << c.signal_count);
     TaskSignalRecord record{};
     record.cancelled = c.cancelled;

@@ -221,7 +221,7 @@ TEST(ReadNumberArgument, ReadsLikeTheHostExpectsOnHostileInput) {
       {u"36893488147419103237", kMax},
       {u"-18446744073709551621", kMin},
       {u"-18446744073709551615", kMin},
-      {u"１２", 0},           // full-width digits are not digits
+      {u"１２", 0},  // full-width digits are not digits
   };
   for (const auto& [text, value] : cases) {
     EXPECT_EQ(ReadNumberArgument(text), value) << std::string(text.begin(), text.end());

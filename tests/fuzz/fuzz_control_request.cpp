@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const lumora::platform::ParsedRequest parsed = ParseControlRequest(bytes);
   if (parsed.state == State::kComplete && !parsed.payload.empty()) {
-    if (parsed.payload.data() < data || parsed.payload.data() + parsed.payload.size() > data + size ||
+    if (parsed.payload.data() < data ||
+        parsed.payload.data() + parsed.payload.size() > data + size ||
         parsed.payload.size() > lumora::platform::kMaxCopyDataBytes)
       std::abort();
   }

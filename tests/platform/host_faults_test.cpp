@@ -131,8 +131,8 @@ TEST_F(HostFaultsTest, TheHostToolExitStatusTellsTakenButNotReadyFromATimeout) {
       Serving("Lumora2 [Unit0]");
     const std::string out = (root_ / "host.out").string();
     const std::string command = std::string(LUMORA2_HOST_PATH) +
-                                " send --timeout 400 0 2 /movies/a.avi 0 0 0 64 48 " +
-                                EventName() + " > '" + out + "' 2>&1";
+                                " send --timeout 400 0 2 /movies/a.avi 0 0 0 64 48 " + EventName() +
+                                " > '" + out + "' 2>&1";
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
@@ -219,8 +219,8 @@ TEST_F(ForeignEventTest, TheHostRefusesItAndTheToolTreatsItAsMissing) {
   EXPECT_FALSE(platform::HostEvent::Open(name, event));
   EXPECT_EQ(lumora2_event_create(name_.c_str()), nullptr);
   // launch reports the event failure rather than a ready tool that never started.
-  const char* const arguments[9] = {"0", "2", "/movies/a.avi", "0", "0", "0", "64", "48",
-                                    name_.c_str()};
+  const char* const arguments[9] = {"0",  "2",  "/movies/a.avi", "0", "0", "0",
+                                    "64", "48", name_.c_str()};
   Lumora2LaunchResult result{};
   EXPECT_EQ(lumora2_launch_arguments("/bin/true", arguments, 200, 0, &result), LUMORA2_E_EVENT);
   EXPECT_EQ(result.pid, 0);

@@ -5,6 +5,8 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,8 +15,6 @@
 #include <sstream>
 #include <thread>
 #include <vector>
-#include <csignal>
-#include <chrono>
 
 #include "core/param_info.h"
 #include "platform/control_socket.h"
@@ -274,9 +274,9 @@ TEST_F(BoardEndToEndTest, ATerminationSignalEndsTheToolWhateverDialogIsOpen) {
     const char* name;
     std::vector<std::string> arguments;
   };
-  for (const Case& c : {Case{"board selection", {}},
-                        Case{"message box", {"5", "3", "/lists/a.lst", "1", "8", "16", "320",
-                                             "240", EventName()}}}) {
+  for (const Case& c : {Case{"board selection", {}}, Case{"message box",
+                                                          {"5", "3", "/lists/a.lst", "1", "8", "16",
+                                                           "320", "240", EventName()}}}) {
     for (const int signal_number : {SIGTERM, SIGINT}) {
       SCOPED_TRACE(std::string(c.name) + " signal " + std::to_string(signal_number));
       std::vector<std::string> arguments = c.arguments;

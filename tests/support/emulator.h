@@ -45,7 +45,8 @@ class Emulator {
     std::vector<std::string> args = {KT410_BOARDD_PATH, "--socket", socket_};
     args.insert(args.end(), arguments.begin(), arguments.end());
     if (descriptor_limit > 0)
-      args.insert(args.begin(), {"/usr/bin/prlimit", "--nofile=" + std::to_string(descriptor_limit)});
+      args.insert(args.begin(),
+                  {"/usr/bin/prlimit", "--nofile=" + std::to_string(descriptor_limit)});
     std::vector<char*> argv;
     for (std::string& a : args)
       argv.push_back(a.data());

@@ -15,8 +15,8 @@
 namespace lumora::testing {
 
 struct ChildOutcome {
-  bool finished = false;  // ended by itself within the limit
-  int exit_code = -1;     // the body's result when finished
+  bool finished = false;    // ended by itself within the limit
+  int exit_code = -1;       // the body's result when finished
   long peak_growth_kb = 0;  // how much the child's peak resident memory grew over the body
 };
 

@@ -191,8 +191,7 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
   }
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   std::u16string event_name;
-  if (!DecodeUtf8(arguments[8], event_name) ||
-      !lumora::platform::SemaphoreNameForEvent(event_name))
+  if (!DecodeUtf8(arguments[8], event_name) || !lumora::platform::SemaphoreNameForEvent(event_name))
     return LUMORA2_E_ARGUMENT;
   std::unique_ptr<Lumora2Event, decltype(&lumora2_event_close)> event(
       lumora2_event_create(arguments[8]), &lumora2_event_close);

@@ -162,8 +162,7 @@ int Send(int argc, char** argv) {
             options.timeout_ms);
         return 3;
       }
-      std::printf("timeout: lumora2 did not take the record within %ld ms\n",
-                  options.timeout_ms);
+      std::printf("timeout: lumora2 did not take the record within %ld ms\n", options.timeout_ms);
       return 1;
     case LUMORA2_E_NO_WINDOW:
       std::fputs("lumora2-host: no lumora2 window to send to\n", stderr);

@@ -49,9 +49,9 @@ struct FrameBitmap {
   static std::optional<FrameBitmap> Create(std::int64_t width, std::int64_t height,
                                            int bits_per_pixel);
 
-  // This frame made `new_width` x `new_height` at `new_bits` per pixel in place, keeping the memory of its
-  // pixels when it is large enough (a decoder that keeps one frame across pictures of the same
-  // or a smaller size allocates and first-touches its pages once). The pixels are zero when
+  // This frame made `new_width` x `new_height` at `new_bits` per pixel in place, keeping the memory
+  // of its pixels when it is large enough (a decoder that keeps one frame across pictures of the
+  // same or a smaller size allocates and first-touches its pages once). The pixels are zero when
   // `zero` is set, else left as they were (the caller overwrites every byte); the palette and
   // has_alpha are kept. False, with the frame unchanged, on the refusals of Create.
   bool Reshape(std::int64_t new_width, std::int64_t new_height, int new_bits, bool zero = true);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "sources/common/regular_file.h"
 #include "sources/common/bitmap_info_header.h"
+#include "sources/common/regular_file.h"
 
 namespace lumora {
 namespace {
@@ -183,8 +183,8 @@ bool ReadBitmap(const ByteSource& file, FrameBitmap& frame) {
   if (header_size > file.size() - kFileHeaderSize)
     return false;
   // Only the fields up to the masks of a V4/V5 header are looked at.
-  const std::span<const std::uint8_t> info =
-      head.subspan(kFileHeaderSize, std::min<std::size_t>(header_size, head.size() - kFileHeaderSize));
+  const std::span<const std::uint8_t> info = head.subspan(
+      kFileHeaderSize, std::min<std::size_t>(header_size, head.size() - kFileHeaderSize));
 
   std::int64_t width = 0;
   std::int64_t height = 0;
@@ -286,7 +286,8 @@ bool ReadBitmap(const ByteSource& file, FrameBitmap& frame) {
   const std::uint64_t data_size = file.size() - pixel_offset;
   const bool rle = compression == kCompressionRle8 || compression == kCompressionRle4;
   const std::int64_t file_stride = BitmapInfoHeader::Stride(width, bits);
-  if (!rle && static_cast<std::uint64_t>(file_stride) > data_size / static_cast<std::uint64_t>(height))
+  if (!rle &&
+      static_cast<std::uint64_t>(file_stride) > data_size / static_cast<std::uint64_t>(height))
     return false;  // truncated: checked before anything is allocated
 
   // Only RLE pictures rely on zeroed pixels (a delta or an early end leaves pixels unwritten).

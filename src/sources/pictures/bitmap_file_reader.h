@@ -33,7 +33,8 @@ std::vector<std::uint8_t> WriteBitmapFile(const FrameBitmap& frame);
 
 // The whole of a regular file, or nullopt when it cannot be opened or read, is not a regular
 // file, or is larger than `max_size` bytes (errno EFBIG).
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(
-    const std::filesystem::path& path, std::uint64_t max_size = std::uint64_t{64} << 20);
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                       std::uint64_t max_size = std::uint64_t{64}
+                                                                                << 20);
 
 }  // namespace lumora

@@ -20,7 +20,6 @@
 namespace lumora {
 namespace {
 
-
 static_assert(std::endian::native == std::endian::little,
               "32-bit Qt pixels are read as blue, green, red, alpha bytes");
 
@@ -278,9 +277,9 @@ bool FromImage(const QImage& decoded, const SourceFacts& source, FrameBitmap& fr
       const bool four_bits =
           image.format() == QImage::Format_Indexed8 && source.four_bit_palette && colors <= 16;
       if (!frame.Reshape(width, height,
-                                  image.format() == QImage::Format_Mono ? 1
-                                  : four_bits                           ? 4
-                                                                        : 8))
+                         image.format() == QImage::Format_Mono ? 1
+                         : four_bits                           ? 4
+                                                               : 8))
         return false;
       CopyPalette(image, frame);
       if (four_bits)

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "sources/common/regular_file.h"
 #include "resources/string_table.h"
+#include "sources/common/regular_file.h"
 
 namespace lumora {
 namespace {

@@ -127,7 +127,8 @@ TEST_F(HostileMovieTest, AFrameBeyondTheFrameSizeLimitMakesTheMovieUnplayable) {
   ASSERT_EQ(patched, 1);
   {
     std::ofstream out(movie, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   const auto outcome = RunInChild([&] { return OpenMovie(movie); }, std::chrono::seconds(60));
   ASSERT_TRUE(outcome.finished);
@@ -150,10 +151,11 @@ TEST_F(HostileMovieTest, ANameThatLooksLikeAnAddressIsALocalFile) {
   Knocks server;
   // The relative name "http://127.0.0.1:PORT/clip.avi" is a local file in folders of those names.
   const std::string name = "http://127.0.0.1:" + std::to_string(server.port()) + "/clip.avi";
-  std::filesystem::create_directories(dir_ / "http:" / ("127.0.0.1:" + std::to_string(server.port())));
+  std::filesystem::create_directories(dir_ / "http:" /
+                                      ("127.0.0.1:" + std::to_string(server.port())));
   std::filesystem::copy_file(TestMovie("mpeg4.avi"), dir_ / name);
-  const auto outcome = RunInChild(
-      [&] { return chdir(dir_.c_str()) == 0 ? OpenMovie(name) : 3; }, std::chrono::seconds(20));
+  const auto outcome = RunInChild([&] { return chdir(dir_.c_str()) == 0 ? OpenMovie(name) : 3; },
+                                  std::chrono::seconds(20));
   ASSERT_TRUE(outcome.finished);
   EXPECT_EQ(outcome.exit_code, 0);  // the local movie plays
   EXPECT_EQ(server.Count(), 0) << "the movie reader took the name for an address";

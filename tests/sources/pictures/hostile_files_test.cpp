@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "picture_fixtures.h"
 #include "resources/string_table.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "sources/pictures/image_decoder.h"
 #include "sources/pictures/image_list_file.h"
-#include "picture_fixtures.h"
 #include "support/recording_message_port.h"
 #include "support/watchdog.h"
 
@@ -36,7 +36,8 @@ constexpr long kBoundedGrowthKb = 128 * 1024;
 class HostileFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-hostile-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lumora-hostile-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
@@ -58,7 +59,8 @@ class HostileFilesTest : public ::testing::Test {
     const std::filesystem::path path = dir_ / name;
     {
       std::ofstream out(path, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+      out.write(reinterpret_cast<const char*>(head.data()),
+                static_cast<std::streamsize>(head.size()));
     }
     std::filesystem::resize_file(path, head.size() + extra);
     return path;
@@ -81,7 +83,8 @@ std::vector<std::uint8_t> SmallGif() {
   return testing::BuildGif(2, 2, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}, {{0, 1, 2, 3}});
 }
 
-constexpr std::string_view kList = "[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=1\r\na.bmp\r\n";
+constexpr std::string_view kList =
+    "[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=1\r\na.bmp\r\n";
 
 // 0 when the decode failed, 1 when it gave a frame.
 int Decodes(const std::filesystem::path& path) {
@@ -96,7 +99,9 @@ int ListRead(const std::filesystem::path& path) {
     return 0;
   if (port.shown.size() != 1)
     return 99;
-  return port.shown[0].text == LoadString(136) ? 36 : port.shown[0].text == LoadString(137) ? 37 : 98;
+  return port.shown[0].text == LoadString(136)   ? 36
+         : port.shown[0].text == LoadString(137) ? 37
+                                                 : 98;
 }
 
 TEST_F(HostileFilesTest, NamedPipesFailAtOnceInEveryPictureReader) {
@@ -111,7 +116,8 @@ TEST_F(HostileFilesTest, NamedPipesFailAtOnceInEveryPictureReader) {
   const auto outcome = RunInChild([&] { return ListRead(list); }, std::chrono::seconds(5));
   ASSERT_TRUE(outcome.finished) << "the read of a named pipe as a list blocked";
   EXPECT_EQ(outcome.exit_code, 36);  // the open error, as for a file that cannot be opened
-  const auto edit = RunInChild([&] { return ReadWholeFile(list) ? 1 : 0; }, std::chrono::seconds(5));
+  const auto edit =
+      RunInChild([&] { return ReadWholeFile(list) ? 1 : 0; }, std::chrono::seconds(5));
   ASSERT_TRUE(edit.finished) << "the editor's read of a named pipe blocked";
   EXPECT_EQ(edit.exit_code, 0);
 }
@@ -162,7 +168,8 @@ TEST_F(HostileFilesTest, AListBeyondTheSizeLimitIsDamagedAndNotReadWhole) {
   EXPECT_LT(outcome.peak_growth_kb, kBoundedGrowthKb);
 
   // Exactly at the limit the list is read; one byte more is damaged.
-  const std::filesystem::path at_limit = Sparse("limit.lst", head, kMaxImageListBytes - head.size());
+  const std::filesystem::path at_limit =
+      Sparse("limit.lst", head, kMaxImageListBytes - head.size());
   EXPECT_EQ(RunInChild([&] { return ListRead(at_limit); }).exit_code, 0);
   const std::filesystem::path over = Sparse("over.lst", head, kMaxImageListBytes - head.size() + 1);
   EXPECT_EQ(RunInChild([&] { return ListRead(over); }).exit_code, 37);
@@ -208,7 +215,8 @@ TEST_F(HostileFilesTest, ADecodedFrameKeepsItsMemoryForPicturesOfTheSameOrSmalle
   for (const auto& [path, layout] : {std::pair{a, big}, std::pair{b, small}}) {
     const std::vector<std::uint8_t> file = BuildBmp(layout);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
   }
   FrameBitmap frame;
   ASSERT_TRUE(DecodeImageFile(a, frame));

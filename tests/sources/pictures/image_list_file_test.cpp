@@ -262,9 +262,10 @@ TEST(ImageListRoundTripTest, JapaneseNamesSurviveEditorWriteViewerReadEditorRead
 
 // The viewer form reads code page 1252 with the English locale too, not only the editor form.
 TEST(ReadImageListTest, EnglishLocaleReadsCodePage1252InTheViewerForm) {
-  const std::string contents = "[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=1\r\n"
-                               "C:\\\\Bilder\\\\\xDC"
-                               "bersicht\x96\x80.bmp\r\n";
+  const std::string contents =
+      "[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=1\r\n"
+      "C:\\\\Bilder\\\\\xDC"
+      "bersicht\x96\x80.bmp\r\n";
   BmpList list;
   ASSERT_EQ(ParseImageList(Bytes(contents), TextLocale::kEnglish, list), 0);
   ASSERT_EQ(list.count, 1);
@@ -280,14 +281,15 @@ TEST(ReadImageListTest, TheLargestAcceptedCountIsAccepted) {
     return "[VIEW SPEED]\r\n1\r\n[BMP LIST]\r\nNum of list=" + std::to_string(count) + "\r\n";
   };
   BmpList list;
-  ASSERT_EQ(ParseImageList(Bytes(with_count(kMaxImageListEntries)), TextLocale::kJapanese, list), 0);
+  ASSERT_EQ(ParseImageList(Bytes(with_count(kMaxImageListEntries)), TextLocale::kJapanese, list),
+            0);
   EXPECT_EQ(list.count, kMaxImageListEntries);
   EXPECT_EQ(list.entries.size(), static_cast<std::size_t>(kMaxImageListEntries));
-  EXPECT_EQ(ParseImageList(Bytes(with_count(kMaxImageListEntries + 1)), TextLocale::kJapanese, list),
-            -1);
+  EXPECT_EQ(
+      ParseImageList(Bytes(with_count(kMaxImageListEntries + 1)), TextLocale::kJapanese, list), -1);
   EditedImageList edited;
-  EXPECT_EQ(ParseImageListForEditing(Bytes(with_count(kMaxImageListEntries)),
-                                     TextLocale::kJapanese, edited),
+  EXPECT_EQ(ParseImageListForEditing(Bytes(with_count(kMaxImageListEntries)), TextLocale::kJapanese,
+                                     edited),
             0);
   EXPECT_EQ(edited.entries.size(), static_cast<std::size_t>(kMaxImageListEntries));
   EXPECT_EQ(ParseImageListForEditing(Bytes(with_count(kMaxImageListEntries + 1)),
