@@ -100,7 +100,12 @@ const CommandSpec* FindCommand(const std::string& name) {
 
 // The usage lines of `command` (up and down share theirs), or of every command.
 void PrintUsage(std::FILE* out, const CommandSpec* command) {
-  std::fputs("usage: kt410-board [--socket PATH] COMMAND [options]\n", out);
+  std::fputs("usage: kt410-board [--socket PATH] [--timeout MS] COMMAND [options]\n", out);
+  if (command == nullptr)
+    std::fputs(
+        "  --timeout MS                          give up on the emulator (connecting, and each\n"
+        "                                        answer, also a task's) after MS (default 10000)\n",
+        out);
   for (const CommandSpec& c : Commands()) {
     if (command == nullptr || &c == command ||
         (std::strcmp(command->name, "up") == 0 && std::strcmp(c.name, "down") == 0))
@@ -114,6 +119,8 @@ int ShortUsage(const CommandSpec* command) {
   std::fputs("Try 'kt410-board --help'.\n", stderr);
   return 2;
 }
+
+int g_timeout_ms = 10000;
 
 int Fail(const char* what) {
   std::fprintf(stderr, "kt410-board: %s\n", what);
@@ -132,7 +139,7 @@ struct Options {
 
 class Connection {
  public:
-  explicit Connection(const std::string& path) : fd_(kt410sim::Connect(path)) {}
+  explicit Connection(const std::string& path) : fd_(kt410sim::Connect(path, g_timeout_ms)) {}
   ~Connection() {
     if (fd_ >= 0)
       close(fd_);
@@ -156,7 +163,7 @@ int Simple(Connection& connection, Op op, std::int32_t board, std::int32_t a = 0
   request.words[3] = c;
   const auto reply = connection.Call(request);
   if (!reply)
-    return Fail("the emulator did not answer");
+    return Fail("the emulator did not answer in time");
   if (reply->header.status != 0) {
     std::fprintf(stderr, "kt410-board: refused, code %d\n", reply->header.error);
     return 1;
@@ -175,7 +182,14 @@ int Signal(Connection& connection, const Options& options, std::int32_t request_
   for (long i = 0; i < count; ++i) {
     const auto reply = connection.Call(request);
     if (!reply)
-      return Fail("the emulator did not answer");
+      return Fail("the emulator did not answer in time");
+    if (reply->header.status != 0 && reply->header.error == QM_ERR_QUEUE_FULL) {
+      std::fprintf(stderr,
+                   "kt410-board: refused: the board already holds the most task signals not "
+                   "yet delivered (code %d); wait for the tool to take them\n",
+                   reply->header.error);
+      return 1;
+    }
     if (reply->header.status != 0) {
       std::printf("task %d failed code %d\n", reply->header.words[0], reply->header.error);
       std::fflush(stdout);
@@ -267,9 +281,18 @@ int Log(Connection& connection, const Options& options) {
 int main(int argc, char** argv) {
   std::string socket_path = kt410sim::SocketPath();
   int i = 1;
-  if (i + 1 < argc && std::strcmp(argv[i], "--socket") == 0) {
-    socket_path = argv[i + 1];
-    i += 2;
+  for (;;) {
+    if (i + 1 < argc && std::strcmp(argv[i], "--socket") == 0) {
+      socket_path = argv[i + 1];
+      i += 2;
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--timeout") == 0) {
+      g_timeout_ms = std::atoi(argv[i + 1]);
+      if (g_timeout_ms <= 0)
+        return ShortUsage(nullptr);
+      i += 2;
+    } else {
+      break;
+    }
   }
   if (i >= argc)
     return ShortUsage(nullptr);

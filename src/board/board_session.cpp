@@ -102,15 +102,18 @@ void BoardSession::ListenerMain(ListenerBlock* block) {
   for (;;) {
     if (ReciveTaskSignal(handle, kWaitDescriptor, &block->record) != 0)
       return;
-    // In this order: a cancelled wait is never a failure, a failed wait never a signal.
-    if (block->record.cancelled != 0)
-      return;
-    if (block->record.error != 0) {
-      target->Post(TaskSignalEvent{message, TaskSignalKind::kFailed, block->record});
-      return;
+    switch (DecideListenerStep(block->record)) {
+      case ListenerStep::kStop:
+        return;
+      case ListenerStep::kPostFailureAndStop:
+        target->Post(TaskSignalEvent{message, TaskSignalKind::kFailed, block->record});
+        return;
+      case ListenerStep::kPostSignal:
+        target->Post(TaskSignalEvent{message, TaskSignalKind::kArrived, block->record});
+        break;
+      case ListenerStep::kWaitAgain:
+        break;
     }
-    if (block->record.signal_count > 0)
-      target->Post(TaskSignalEvent{message, TaskSignalKind::kArrived, block->record});
   }
 }
 

@@ -24,6 +24,20 @@ struct TaskSignalEvent {
   TaskSignalRecord record{};  // the event's own copy; the listener never touches it again
 };
 
+// What the listener does with a wait that ended, tested in this order: a cancelled wait is never
+// a failure (it ends the listener quietly, even when it also carries an error), a failed wait
+// never a signal, and a wait with a signal count of 0 posts nothing and waits again.
+enum class ListenerStep { kStop, kPostFailureAndStop, kPostSignal, kWaitAgain };
+inline ListenerStep DecideListenerStep(const TaskSignalRecord& record) {
+  if (record.cancelled != 0)
+    return ListenerStep::kStop;
+  if (record.error != 0)
+    return ListenerStep::kPostFailureAndStop;
+  if (record.signal_count > 0)
+    return ListenerStep::kPostSignal;
+  return ListenerStep::kWaitAgain;
+}
+
 // Where the listener posts. Post is called on the listener thread and must not wait for the main
 // thread (the Qt view posts a QEvent; tests push into a queue). The sink must outlive the
 // listener: in data play End leaves the listener running after the view is gone, so a window

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   }
   lumora::SettingsStore store(lumora::SettingsLocations::FromEnvironment());
   std::unique_ptr<lumora::StartupBoard> board = lumora::MakeStartupBoard();
-  lumora::PlatformNamedObjects objects;
+  lumora::PlatformNamedObjects objects(messages.get());
   lumora::PlaceholderFrame frame;
   lumora::QtSystemPort system;
 

@@ -138,6 +138,41 @@ TEST_F(BoardSessionTest, BeginWithTheDeviceOpenOpensOnlyANewListener) {
   EXPECT_EQ(emulator.LogLines("config board=0").back(), "config board=0 type=0");
 }
 
+// The end of a session a host started (WakeupMode 2) stops the listener and closes its handle,
+// as with 1.
+TEST_F(BoardSessionTest, EndOfAHostStartedSessionStopsTheListenerAndClosesItsHandle) {
+  host.wakeup_mode = WakeupMode::kHost;
+  BoardSession session(host, messages, wait);
+  session.Begin(sink);
+  ASSERT_TRUE(session.listener_present());
+  ASSERT_NE(session.listener_block().listener, 0);
+  session.End();
+  EXPECT_FALSE(session.listener_present());
+  EXPECT_EQ(session.listener_block().listener, 0);
+}
+
+// The listener's tests, in order (the library can report a cancelled wait with an error at once).
+TEST(ListenerStepTest, CancelledBeforeErrorBeforeSignalAndACountOfZeroPostsNothing) {
+  struct Case {
+    std::int32_t cancelled;
+    std::int32_t error;
+    std::int32_t signal_count;
+    ListenerStep step;
+  };
+  for (const Case& c :
+       {Case{1, 0x2010E, 2, ListenerStep::kStop}, Case{1, 0, 0, ListenerStep::kStop},
+        Case{0, 0x2010E, 3, ListenerStep::kPostFailureAndStop},
+        Case{0, 0, 2, ListenerStep::kPostSignal}, Case{0, 0, 0, ListenerStep::kWaitAgain},
+        Case{0, 0, -1, ListenerStep::kWaitAgain}}) {
+    SCOPED_TRACE(::testing::Message() << c.cancelled << " " << c.error << " " << c.signal_count);
+    TaskSignalRecord record{};
+    record.cancelled = c.cancelled;
+    record.error = c.error;
+    record.signal_count = c.signal_count;
+    EXPECT_EQ(DecideListenerStep(record), c.step);
+  }
+}
+
 TEST_F(BoardSessionTest, EndInDataPlayLeavesTheListenerAndTheSourceType) {
   host.wakeup_mode = WakeupMode::kNone;
   BoardSession session(host, messages, wait);

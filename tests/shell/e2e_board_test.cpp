@@ -5,6 +5,8 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "core/param_info.h"
 #include "platform/control_socket.h"
@@ -252,11 +255,41 @@ TEST_F(BoardEndToEndTest, HostToolSendsARecordThatTheToolTakes) {
   Process host(dir_, {LUMORA2_HOST_PATH, "send", "--timeout", "2000", "0", "2", "/movies/a.avi",
                       "0", "0", "0", "640", "480", "lumora2-e2e-send"});
   const int status = host.Wait();
-  // Taken in both cases; "ready" once stand-by has started and signalled.
-  EXPECT_TRUE(status == 0 || status == 1) << host.Stderr();
+  // Taken in both cases; "ready" (0) once stand-by has started and signalled, else "taken" (3).
+  EXPECT_TRUE(status == 0 || status == 3) << host.Stderr();
   EXPECT_TRUE(host.Stdout().rfind("ready:", 0) == 0 || host.Stdout().rfind("taken:", 0) == 0)
       << host.Stdout();
   EXPECT_TRUE(tool->Running());
+}
+
+// A termination signal while a modal dialog is open ends the tool in order (issue 17, item 14):
+// the board selection at start-up, or a message box.
+TEST_F(BoardEndToEndTest, ATerminationSignalEndsTheToolWhateverDialogIsOpen) {
+  StartEmulator("0,2");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  for (const Case& c : {Case{"board selection", {}}, Case{"message box",
+                                                          {"5", "3", "/lists/a.lst", "1", "8", "16",
+                                                           "320", "240", EventName()}}}) {
+    for (const int signal_number : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(std::string(c.name) + " signal " + std::to_string(signal_number));
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.begin(), LUMORA2_PATH);  // interactive: real dialogs, off screen
+      Process tool(dir_, arguments);
+      // Let start-up reach its dialog.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      ASSERT_TRUE(tool.Running()) << tool.Stderr();
+      tool.Kill(signal_number);
+      const bool ended = Eventually([&] { return !tool.Running(); }, 500);  // 5 s
+      EXPECT_TRUE(ended) << "still running 5 s after the signal";
+      if (!ended)
+        tool.Kill(SIGKILL);
+      const int status = tool.Wait();
+      EXPECT_LT(status, 128) << "ended by the signal itself, not in order";
+    }
+  }
 }
 
 }  // namespace

@@ -33,10 +33,14 @@ class Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
-  // Starts the service and returns once it answers (false if it never does).
-  bool Start(std::vector<std::string> arguments = {}) {
+  // Starts the service and returns once it answers (false if it never does). With
+  // `descriptor_limit` above 0 the service runs with at most that many descriptors.
+  bool Start(std::vector<std::string> arguments = {}, int descriptor_limit = 0) {
     std::vector<std::string> args = {KT410_BOARDD_PATH, "--socket", socket_};
     args.insert(args.end(), arguments.begin(), arguments.end());
+    if (descriptor_limit > 0)
+      args.insert(args.begin(),
+                  {"/usr/bin/prlimit", "--nofile=" + std::to_string(descriptor_limit)});
     std::vector<char*> argv;
     for (std::string& a : args)
       argv.push_back(a.data());
@@ -104,6 +108,7 @@ class Emulator {
   }
 
   const std::string& directory() const { return directory_; }
+  pid_t pid() const { return pid_; }
   const std::string& socket() const { return socket_; }
 
  private:

@@ -36,7 +36,9 @@ void PrintHelp(const char* command) {
       "the event EVENT_NAME and reports. send writes the record into the shared block\n"
       "\"Lumora Object\", asks the running lumora2 to fetch it and waits for the event.\n"
       "TYPE: 1 camera (PARAM_NAME a digit), 2 movie file, 3 image list, 4 folder.\n"
-      "Exit status: 0 the event was signalled, 1 timeout, 2 error.\n",
+      "--timeout MS (0 or more, default 10000) bounds every wait, also for a stopped lumora2.\n"
+      "Exit status: 0 the event was signalled, 1 timeout (send: lumora2 did not take the\n"
+      "record), 2 error, 3 send: lumora2 took the record but did not signal in time.\n",
       stdout);
 }
 
@@ -83,7 +85,7 @@ Parsed ParseOptions(int argc, char** argv, const char* command, Options& options
     } else if (!launch && arg == "--title" && has_value) {
       options.title = argv[++i];
     } else if (arg == "--timeout" && has_value) {
-      if (!ParseInt(argv[++i], options.timeout_ms))
+      if (!ParseInt(argv[++i], options.timeout_ms) || options.timeout_ms < 0)
         return Parsed::kBad;
     } else if (launch && arg == "--non-interactive") {
       options.non_interactive = true;
@@ -116,9 +118,16 @@ int Launch(int argc, char** argv) {
   const int rc = lumora2_launch_arguments(
       program, argv + options.first_positional, static_cast<int>(options.timeout_ms),
       options.non_interactive ? LUMORA2_LAUNCH_NON_INTERACTIVE : 0, &result);
+  if (rc == LUMORA2_E_START) {
+    std::fprintf(stderr, "lumora2-host: could not start %s\n",
+                 program != nullptr ? program : "lumora2");
+    return 2;
+  }
   if (rc < 0) {
-    std::fprintf(stderr, "lumora2-host: could not start %s or create the event \"%s\"\n",
-                 program != nullptr ? program : "lumora2", argv[options.first_positional + 8]);
+    std::fprintf(stderr,
+                 "lumora2-host: could not create the event \"%s\" (a bad name, or an event of "
+                 "that name that another user made)\n",
+                 argv[options.first_positional + 8]);
     return 2;
   }
   if (rc == 0 && !result.ended)
@@ -177,23 +186,42 @@ int Send(int argc, char** argv) {
   Lumora2SendResult result{};
   const int rc =
       lumora2_send(options.title, &record, static_cast<int>(options.timeout_ms), &result);
-  if (rc < 0 && !result.posted) {
-    std::fputs(
-        "lumora2-host: no lumora2 window to send to, or the event or the shared block "
-        "could not be created\n",
-        stderr);
-    return 2;
+  switch (rc) {
+    case LUMORA2_OK:
+      std::puts("ready: lumora2 took the record and signalled");
+      return 0;
+    case LUMORA2_TIMEOUT:
+      if (result.taken) {
+        std::printf(
+            "taken: lumora2 took the record but did not signal within %ld ms (stand-by did "
+            "not start)\n",
+            options.timeout_ms);
+        return 3;
+      }
+      std::printf("timeout: lumora2 did not take the record within %ld ms\n", options.timeout_ms);
+      return 1;
+    case LUMORA2_E_NO_WINDOW:
+      std::fputs("lumora2-host: no lumora2 window to send to\n", stderr);
+      return 2;
+    case LUMORA2_E_EVENT:
+      std::fprintf(stderr,
+                   "lumora2-host: could not create the event \"%s\" (an event of that name "
+                   "that another user made?)\n",
+                   event_name.c_str());
+      return 2;
+    case LUMORA2_E_BLOCK:
+      std::fputs(
+          "lumora2-host: could not create the shared block \"Lumora Object\" (another "
+          "user's?)\n",
+          stderr);
+      return 2;
+    case LUMORA2_E_REFUSED:
+      std::fputs("lumora2-host: the lumora2 window refused the request\n", stderr);
+      return 2;
+    default:
+      std::fputs("lumora2-host: bad arguments\n", stderr);
+      return 2;
   }
-  if (rc == 0)
-    std::puts("ready: lumora2 took the record and signalled");
-  else if (result.taken)
-    std::printf(
-        "taken: lumora2 took the record but did not signal within %ld ms (stand-by did "
-        "not start)\n",
-        options.timeout_ms);
-  else
-    std::printf("timeout: lumora2 did not take the record within %ld ms\n", options.timeout_ms);
-  return rc < 0 ? 2 : rc;
 }
 
 }  // namespace

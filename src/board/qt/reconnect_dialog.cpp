@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
+#include "core/termination_request.h"
 #include "resources/dialog_text_ids.h"
 #include "resources/dialog_texts.h"
 
@@ -74,6 +75,8 @@ void ReConnectDialog::reject() {
 }
 
 bool ReConnectDialogWait::Run() {
+  if (TerminationRequested())
+    return false;  // asked to end: as cancelled
   ReConnectDialog dialog(parent_, tick_);
   return dialog.exec() == QDialog::Accepted;
 }

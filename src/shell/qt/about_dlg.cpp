@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/termination_request.h"
 #include "dialogs/qt/dialog_units.h"
 #include "lumora_version.h"
 #include "resources/dialog_text_ids.h"
@@ -54,6 +55,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void OnAppAbout(QWidget* parent) {
+  if (TerminationRequested())
+    return;
   CAboutDlg dialog(parent);
   dialog.exec();
 }

@@ -1,5 +1,7 @@
 #include "sources/camera/ds_function_cam.h"
 
+#include "sources/common/frame_bitmap.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -103,8 +105,10 @@ int DSFunctionCam::EnumerateFormats(std::int32_t device, CameraFormatTable& tabl
   if (listed->ListFormats(formats) != 0 || formats.empty())
     return 0;
   table.Clear();
-  for (const CameraFormat& format : formats)
-    table.Add(format.width, format.height, format.subtype);
+  for (const CameraFormat& format : formats) {
+    if (FrameSizeAllowed(format.width, format.height))  // larger sizes are not offered
+      table.Add(format.width, format.height, format.subtype);
+  }
   return 0;
 }
 

@@ -18,10 +18,9 @@ std::vector<std::uint8_t> BuildGrabberCaptureFile(const BitmapInfoHeader& format
                                                   std::span<const std::uint8_t> sample);
 std::vector<std::uint8_t> BuildRendererCaptureFile(std::span<const std::uint8_t> packed_bitmap);
 
-// Creates `path` anew (replacing an existing file) and writes `contents` in one go.
-// Returns false when the file cannot be created; errno then holds the system's reason.
-// Only the creation is checked: a write that stops short (a full disk, say) leaves a short file
-// and still returns true.
+// Creates `path` anew (replacing an existing file) and writes `contents` (WriteFileAtomically).
+// Returns false when the file cannot be created, written or closed (a full disk); errno then
+// holds the system's reason and no partial file is left under the name.
 bool WriteCaptureFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents);
 
 }  // namespace lumora

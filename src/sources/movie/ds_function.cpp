@@ -12,6 +12,7 @@ extern "C" {
 #include "resources/string_ids.h"
 #include "sources/common/capture_file.h"
 #include "sources/common/compress_range.h"
+#include "sources/common/regular_file.h"
 
 namespace lumora {
 namespace {
@@ -69,6 +70,13 @@ int DSFunction::OpenFile(const std::filesystem::path& path, const OpenOptions& o
   if (!subtype) {
     ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, string_id::kVideoInterfaceError);
     return -1;
+  }
+  // Only a regular file is a movie: a named pipe or a device would block the open or be read
+  // without end.
+  if (!IsReadableRegularFile(path)) {
+    ReportFailure(messages_, MessageIcon::kWarning, errno == EINVAL ? kNoSystemReason : errno,
+                  kCannotPlay);
+    return 1;
   }
   auto decoder = std::make_unique<MovieDecoder>();
   MovieOpenError error;

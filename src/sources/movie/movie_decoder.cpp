@@ -3,12 +3,16 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/mathematics.h>
 }
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "sources/common/frame_bitmap.h"
 
 namespace lumora {
 namespace {
@@ -70,8 +74,18 @@ bool MovieDecoder::Open(const std::filesystem::path& path, MovieOpenError* error
 bool MovieDecoder::OpenInput(MovieOpenError* error) {
   format_.reset();
   codec_.reset();
-  AVFormatContext* raw_format = nullptr;
-  int result = avformat_open_input(&raw_format, path_.c_str(), nullptr, nullptr);
+  // Local files only: the name is always taken as a file's ("file:" whatever it says), and no
+  // other protocol may be opened, also not by a playlist or a reference inside the file.
+  AVFormatContext* raw_format = avformat_alloc_context();
+  if (raw_format == nullptr) {
+    FillError(error, AVERROR(ENOMEM));
+    return false;
+  }
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const std::string url = "file:" + path_.string();
+  int result = avformat_open_input(&raw_format, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
   if (result < 0) {
     FillError(error, result);
     return false;
@@ -95,11 +109,19 @@ bool MovieDecoder::OpenInput(MovieOpenError* error) {
       raw_format->streams[i]->discard = AVDISCARD_ALL;
   }
   const AVStream* stream = raw_format->streams[stream_index_];
+  // The frame-size limit of every source, before the decoder allocates a frame: a stream that
+  // declares larger frames is refused, and the decoder refuses a larger one inside the stream.
+  if (!FrameSizeAllowed(stream->codecpar->width, stream->codecpar->height) &&
+      (stream->codecpar->width != 0 || stream->codecpar->height != 0)) {
+    FillError(error, AVERROR_INVALIDDATA);
+    return false;
+  }
   codec_.reset(avcodec_alloc_context3(decoder));
   if (!codec_) {
     FillError(error, AVERROR(ENOMEM));
     return false;
   }
+  codec_->max_pixels = kMaxFramePixels;
   result = avcodec_parameters_to_context(codec_.get(), stream->codecpar);
   if (result >= 0) {
     codec_->pkt_timebase = stream->time_base;

@@ -148,6 +148,22 @@ TEST_F(MovieTest, StepsPastTheEndStopOnTheLastFrame) {
   EXPECT_EQ(source_.Step(10, 0), 1);
 }
 
+// SeekTo past the end stands on the last frame, in either position format.
+TEST_F(MovieTest, SeekToPastTheEndStandsOnTheLastFrame) {
+  ASSERT_EQ(Open("mpeg4.avi"), 0);
+  ASSERT_EQ(source_.Pause(), 0);
+  ASSERT_EQ(source_.SeekTo(source_.stop_position() + 1000), 0);
+  EXPECT_EQ(source_.GetPosition(), source_.stop_position());
+  ExpectShowing(49);
+  EXPECT_EQ(source_.Step(1, 0), 1);
+  source_.Release();
+  ASSERT_EQ(Open("mpeg4.avi", {kSubtypeRgb24, PositionUnits::kMediaTime}), 0);
+  ASSERT_EQ(source_.Pause(), 0);
+  ASSERT_EQ(source_.SeekTo(3'600 * 10'000'000LL), 0);  // an hour into a two-second movie
+  EXPECT_EQ(source_.GetPosition(), source_.stop_position());
+  ExpectShowing(49);
+}
+
 TEST_F(MovieTest, MediaTimePositionsStepByThreeTenthsOfASecond) {
   ASSERT_EQ(Open("mpeg4.avi", {kSubtypeRgb24, PositionUnits::kMediaTime}), 0);
   EXPECT_EQ(source_.frame_format(), 0);

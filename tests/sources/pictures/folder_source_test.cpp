@@ -59,6 +59,13 @@ TEST(SortFolderEntriesTest, OrdersByTheNumberSpanOfTheFirstPath) {
       {"digits of the folder are not the span",
        {"/p2024\\x_9.bmp", "/p2024\\x_10.bmp", "/p2024\\x_1.bmp"},
        {"/p2024\\x_1.bmp", "/p2024\\x_10.bmp", "/p2024\\x_9.bmp"}},
+      // The span is taken after the last separator, however many levels the folder has.
+      {"folder of several levels, Windows form",
+       {"C:\\d1\\d22\\b_2.bmp", "C:\\d1\\d22\\a_3.bmp"},
+       {"C:\\d1\\d22\\b_2.bmp", "C:\\d1\\d22\\a_3.bmp"}},
+      {"folder of several levels, Linux form",
+       {"/d1/d22\\b_2.bmp", "/d1/d22\\a_3.bmp"},
+       {"/d1/d22\\b_2.bmp", "/d1/d22\\a_3.bmp"}},
       // The pieces at the span's place are "12", "1." and "mp": text, not numbers.
       {"other names have other text at the span",
        {f + "z_12.bmp", f + "z_1.bmp", f + "b.bmp"},

@@ -118,6 +118,17 @@ TEST(ReadImageListTest, ReadsTheFileAsTheViewerDoes) {
        -1,
        0,
        {}},
+      // The magnitude saturates: more than 19 digits never wrap around to a small count.
+      {"count of 2^64 + 1 (20 digits)",
+       "[VIEW SPEED]\r\n1\r\n[BMP LIST]\r\nNum of list=18446744073709551617\r\n",
+       -1,
+       0,
+       {}},
+      {"negative count of 2^64 - 1",
+       "[VIEW SPEED]\r\n1\r\n[BMP LIST]\r\nNum of list=-18446744073709551615\r\n",
+       -1,
+       0,
+       {}},
   };
   for (const ViewerCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,10 +167,11 @@ TEST(ReadImageListForEditingTest, UnescapesEntriesAndKeepsTheSpeedText) {
        0,
        "100",
        {"a\\b"}},
-      {"negative count gives no entries",
+      // As the viewer finds it (issue 17, item 6).
+      {"negative count is damaged",
        "[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=-3\r\na\r\n",
-       0,
-       "100",
+       -1,
+       "",
        {}},
       {"speed text unchanged",
        "[VIEW SPEED]\r\n 12 ms\r\n[BMP LIST]\r\nNum of list=0\r\n",
@@ -237,6 +249,43 @@ TEST(ImageListRoundTripTest, JapaneseNamesSurviveEditorWriteViewerReadEditorRead
   EXPECT_EQ(edited.speed_text, "250");
   EXPECT_EQ(edited.entries, entries);
   EXPECT_TRUE(port.shown.empty());
+}
+
+// The viewer form reads code page 1252 with the English locale too, not only the editor form.
+TEST(ReadImageListTest, EnglishLocaleReadsCodePage1252InTheViewerForm) {
+  const std::string contents =
+      "[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=1\r\n"
+      "C:\\\\Bilder\\\\\xDC"
+      "bersicht\x96\x80.bmp\r\n";
+  BmpList list;
+  ASSERT_EQ(ParseImageList(Bytes(contents), TextLocale::kEnglish, list), 0);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(list.entries[0], "C:\\\\Bilder\\\\Übersicht–€.bmp");
+  // The same bytes in the Japanese code page are other characters.
+  ASSERT_EQ(ParseImageList(Bytes(contents), TextLocale::kJapanese, list), 0);
+  EXPECT_NE(list.entries[0], "C:\\\\Bilder\\\\Übersicht–€.bmp");
+}
+
+// The largest accepted count is accepted (the limit is inclusive), in both forms.
+TEST(ReadImageListTest, TheLargestAcceptedCountIsAccepted) {
+  const auto with_count = [](std::int64_t count) {
+    return "[VIEW SPEED]\r\n1\r\n[BMP LIST]\r\nNum of list=" + std::to_string(count) + "\r\n";
+  };
+  BmpList list;
+  ASSERT_EQ(ParseImageList(Bytes(with_count(kMaxImageListEntries)), TextLocale::kJapanese, list),
+            0);
+  EXPECT_EQ(list.count, kMaxImageListEntries);
+  EXPECT_EQ(list.entries.size(), static_cast<std::size_t>(kMaxImageListEntries));
+  EXPECT_EQ(
+      ParseImageList(Bytes(with_count(kMaxImageListEntries + 1)), TextLocale::kJapanese, list), -1);
+  EditedImageList edited;
+  EXPECT_EQ(ParseImageListForEditing(Bytes(with_count(kMaxImageListEntries)), TextLocale::kJapanese,
+                                     edited),
+            0);
+  EXPECT_EQ(edited.entries.size(), static_cast<std::size_t>(kMaxImageListEntries));
+  EXPECT_EQ(ParseImageListForEditing(Bytes(with_count(kMaxImageListEntries + 1)),
+                                     TextLocale::kJapanese, edited),
+            -1);
 }
 
 TEST(ImageListRoundTripTest, EnglishLocaleUsesCodePage1252) {
