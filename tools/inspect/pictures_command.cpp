@@ -3,6 +3,7 @@
 // that scripts can rely on it. Exit status: 0 read, 1 the tool would refuse (the message it
 // would show is printed), 2 wrong arguments.
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -75,9 +76,10 @@ int RunList(const std::vector<std::string>& arguments) {
     PrintEntries(list.entries, true);
     return 0;
   }
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(args[0]);
+  // As the editor reads it: a regular file of at most kMaxImageListBytes (more is damaged).
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(args[0], kMaxImageListBytes);
   if (!bytes)
-    return PrintMessage(136, LoadString(136));
+    return errno == EFBIG ? PrintMessage(137, LoadString(137)) : PrintMessage(136, LoadString(136));
   EditedImageList list;
   if (ParseImageListForEditing(*bytes, locale, list) != 0)
     return PrintMessage(137, LoadString(137));
