@@ -108,7 +108,7 @@ void ReadyModeSetting::Open(bool yuy2_supported, AppSettings& folders) {
   const bool known = video_subtype >= 0 &&
                      video_subtype < static_cast<int>(controls_.video_subtypes.entries.size());
   controls_.video_subtypes.selection = known ? video_subtype : 0;
-  controls_.compress_checked = compress_range == 1;
+  controls_.compress_checked = compress_range == CompressRange::kOn;
   controls_.no_loop = loop_mode != 0;
 
   const std::int32_t loaded = type;
@@ -384,7 +384,7 @@ void ReadyModeSetting::Accept() {
   }
   if (source == SourceType::kCamera || source == SourceType::kMovie) {
     video_subtype = std::max(controls_.video_subtypes.selection, 0);
-    compress_range = controls_.compress_checked ? 1 : 0;
+    compress_range = controls_.compress_checked ? CompressRange::kOn : CompressRange::kOff;
   }
 }
 

@@ -74,9 +74,9 @@ class ReadyModeSetting {
   std::int32_t ylng = 0;
   std::int32_t loop_mode = 0;  // 0 loop, 1 no loop
   std::uint8_t error_flags = kNoSource;
-  std::uint32_t camera_subtype = 0;  // "SubType"
-  std::int32_t video_subtype = 0;    // "VideoSubType"
-  std::int32_t compress_range = 0;   // "CompressRange"
+  std::uint32_t camera_subtype = 0;                    // "SubType"
+  std::int32_t video_subtype = 0;                      // "VideoSubType"
+  CompressRange compress_range = CompressRange::kOff;  // "CompressRange"
 
   void LoadFromParamInfo(const ParamInfo& record);
   // -1 (record unchanged) while error_flags is not 0; else 0. Never touches board or event_name.

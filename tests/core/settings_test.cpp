@@ -490,54 +490,57 @@ TEST(SettingsLocations, EmptyVariablesCountAsUnset) {
     const SettingsLocations locations = SettingsLocations::FromEnvironment();
     EXPECT_EQ(locations.machine_file, "/m.ini");
     EXPECT_EQ(locations.user_file, "/u.ini");
-    // An empty variable counts as unset: settings never go to "/lumora2/..." (or to "").
-    TEST(SettingsLocationsTest, EmptyVariablesCountAsUnset) {
-      struct Saved {
-        const char* name;
-        std::optional<std::string> value;
-      };
-      std::vector<Saved> saved;
-      for (const char* name :
-           {"XDG_CONFIG_HOME", "HOME", "LUMORA2_USER_SETTINGS", "LUMORA2_MACHINE_SETTINGS"}) {
-        const char* value = std::getenv(name);
-        saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-      }
-      ::setenv("HOME", "/home/someone", 1);
-      ::setenv("XDG_CONFIG_HOME", "", 1);
-      ::setenv("LUMORA2_USER_SETTINGS", "", 1);
-      ::setenv("LUMORA2_MACHINE_SETTINGS", "", 1);
-      SettingsLocations locations = SettingsLocations::FromEnvironment();
-      EXPECT_EQ(locations.user_file, "/home/someone/.config/lumora2/user.ini");
-      EXPECT_EQ(locations.machine_file, "/etc/lumora2/machine.ini");
-      ::setenv("HOME", "", 1);
-      locations = SettingsLocations::FromEnvironment();
-      EXPECT_NE(locations.user_file.rfind("/lumora2/", 0), 0u) << locations.user_file;
-      EXPECT_EQ(locations.user_file, "/tmp/.config/lumora2/user.ini");
-      for (const Saved& s : saved) {
-        if (s.value)
-          ::setenv(s.name, s.value->c_str(), 1);
-        else
-          ::unsetenv(s.name);
-      }
-    }
+  }
+}
 
-    TEST(FolderRule, ServesTheFolderInStandby) {
-      ParamInfo p;
-      p.sx = 5;
-      AppSettings s;
-      ASSERT_TRUE(ApplyFolderRule(u"/data/pics", p, s));
-      EXPECT_EQ(p.type, SourceType::kFolder);
-      EXPECT_EQ(p.loop_mode, 0);
-      EXPECT_EQ(FieldText(p.param_name), u"/data/pics");
-      EXPECT_EQ(p.sx, 5);
-      EXPECT_EQ(s.wakeup_mode, WakeupMode::kUser);
+// An empty variable counts as unset: settings never go to "/lumora2/..." (or to "").
+TEST(SettingsLocationsTest, EmptyVariablesCountAsUnset) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name :
+       {"XDG_CONFIG_HOME", "HOME", "LUMORA2_USER_SETTINGS", "LUMORA2_MACHINE_SETTINGS"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+  }
+  ::setenv("HOME", "/home/someone", 1);
+  ::setenv("XDG_CONFIG_HOME", "", 1);
+  ::setenv("LUMORA2_USER_SETTINGS", "", 1);
+  ::setenv("LUMORA2_MACHINE_SETTINGS", "", 1);
+  SettingsLocations locations = SettingsLocations::FromEnvironment();
+  EXPECT_EQ(locations.user_file, "/home/someone/.config/lumora2/user.ini");
+  EXPECT_EQ(locations.machine_file, "/etc/lumora2/machine.ini");
+  ::setenv("HOME", "", 1);
+  locations = SettingsLocations::FromEnvironment();
+  EXPECT_NE(locations.user_file.rfind("/lumora2/", 0), 0u) << locations.user_file;
+  EXPECT_EQ(locations.user_file, "/tmp/.config/lumora2/user.ini");
+  for (const Saved& s : saved) {
+    if (s.value)
+      ::setenv(s.name, s.value->c_str(), 1);
+    else
+      ::unsetenv(s.name);
+  }
+}
 
-      ParamInfo untouched;
-      AppSettings untouched_settings;
-      EXPECT_FALSE(ApplyFolderRule(std::u16string(260, u'x'), untouched, untouched_settings));
-      EXPECT_EQ(untouched, ParamInfo{});
-      EXPECT_EQ(untouched_settings.wakeup_mode, WakeupMode::kNone);
-    }
+TEST(FolderRule, ServesTheFolderInStandby) {
+  ParamInfo p;
+  p.sx = 5;
+  AppSettings s;
+  ASSERT_TRUE(ApplyFolderRule(u"/data/pics", p, s));
+  EXPECT_EQ(p.type, SourceType::kFolder);
+  EXPECT_EQ(p.loop_mode, 0);
+  EXPECT_EQ(FieldText(p.param_name), u"/data/pics");
+  EXPECT_EQ(p.sx, 5);
+  EXPECT_EQ(s.wakeup_mode, WakeupMode::kUser);
 
-  }  // namespace
+  ParamInfo untouched;
+  AppSettings untouched_settings;
+  EXPECT_FALSE(ApplyFolderRule(std::u16string(260, u'x'), untouched, untouched_settings));
+  EXPECT_EQ(untouched, ParamInfo{});
+  EXPECT_EQ(untouched_settings.wakeup_mode, WakeupMode::kNone);
+}
+
+}  // namespace
 }  // namespace lumora

@@ -250,7 +250,7 @@ TEST_F(ReadyModeTest, Yuy2IsOfferedOnlyWhenTheBoardTakesIt) {
   for (const bool supported : {true, false}) {
     ParamInfo record = Record(SourceType::kMovie, "/movies/a.avi");
     settings_.video_sub_type = 1;
-    settings_.compress_range = 1;
+    settings_.compress_range = CompressRange::kOn;
     QStringList offered;
     const int result = Run(record, supported, [&](QDialog& form) {
       offered = Entries(*Control<QComboBox>(form, Form::kVideoSubtypes));

@@ -75,7 +75,7 @@ int DSFunction::OpenFile(const std::filesystem::path& path, const OpenOptions& o
   // without end.
   if (!IsReadableRegularFile(path)) {
     ReportFailure(messages_, MessageIcon::kWarning, errno == EINVAL ? kNoSystemReason : errno,
-                  kCannotPlay);
+                  string_id::kCannotPlayFile);
     return 1;
   }
   auto decoder = std::make_unique<MovieDecoder>();
