@@ -123,7 +123,7 @@ ffmpeg -loglevel error -y -f lavfi -i testsrc=duration=1:size=640x480:rate=25 "$
 grep -qx "size: 640 x 480" "$work/movie" || { cat "$work/movie" >&2; fail "lumora2-inspect movie"; }
 
 # The README's C example, built against the installed header, library and pkg-config file.
-# No lumora2 runs yet, so it finds no window: "rc -1, taken 0", status 1.
+# No lumora2 runs yet, so it finds no window: "rc -2, taken 0" (LUMORA2_E_NO_WINDOW), status 1.
 awk '/^The same from C:/ {on = 1} on && /^```c$/ {code = 1; next} code && /^```$/ {exit}
      code {print}' README.md >"$work/host.c"
 [ -s "$work/host.c" ] || fail "no C example in README.md"
@@ -133,7 +133,7 @@ flags=$(PKG_CONFIG_LIBDIR=$root/$lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root \
 cc -o "$work/host" "$work/host.c" $flags || fail "the C example does not build"
 status=0
 LD_LIBRARY_PATH=$root/$lib "$work/host" >"$work/host.out" || status=$?
-[ "$status" = 1 ] && grep -qx "rc -1, taken 0" "$work/host.out" ||
+[ "$status" = 1 ] && grep -qx "rc -2, taken 0" "$work/host.out" ||
   { cat "$work/host.out" >&2; fail "the C example: status $status"; }
 
 "$bin/kt410-boardd" --boards 0 2>"$work/boardd.err" &
