@@ -118,7 +118,7 @@ bool WriteFileAtomically(const std::filesystem::path& path,
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0)
     return false;
-  // The mode the original writer gave a new file (0644 less the umask).
+  // A new file gets 0644 less the umask, as a plain create would give it.
   ::fchmod(fd, 0644 & ~CurrentUmask());
   bool ok = WriteAndClose(fd, contents, true);
   int reason = errno;
