@@ -129,7 +129,13 @@ int ReadImageList(const std::filesystem::path& path, TextLocale locale, MessageP
     ShowWarning(port, caption, LoadString(string_id::kListOpenError));
     return -1;
   }
+  // A file larger than a list can be is damaged: not read at all.
+  if (file->size > kMaxImageListBytes) {
+    ShowWarning(port, caption, LoadString(kDamagedListText));
+    return -1;
+  }
   std::vector<std::uint8_t> contents;
+  contents.reserve(static_cast<std::size_t>(file->size));
   switch (ReadAll(file->fd.get(), contents)) {
     case ReadOutcome::kRead:
       break;

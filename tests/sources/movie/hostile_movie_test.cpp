@@ -105,14 +105,27 @@ TEST_F(HostileMovieTest, ANamedPipeOrDevZeroIsNoMovieAndFailsAtOnce) {
 }
 
 TEST_F(HostileMovieTest, AFrameBeyondTheFrameSizeLimitMakesTheMovieUnplayable) {
-  // One small MJPEG frame whose JPEG header then claims 16000 x 16000.
+  // A small file of one real MJPEG frame just past the limit (8200 x 8200 of one grey: a few
+  // hundred KB): unplayable, and refused before its frame is decoded.
   const std::filesystem::path movie = dir_ / "huge.avi";
   RunAndRead(std::string(LUMORA_FFMPEG) +
-             " -v error -y -f lavfi -i color=gray:s=16x16 -frames:v 1 -c:v mjpeg '" +
+             " -v error -y -f lavfi -i color=gray:s=8200x8200 -frames:v 1 -c:v mjpeg '" +
              movie.string() + "'");
-  std::vector<std::uint8_t> bytes(std::filesystem::file_size(movie));
+  ASSERT_TRUE(std::filesystem::exists(movie));
+  ASSERT_LT(std::filesystem::file_size(movie), 4u << 20);
+  const auto outcome = RunInChild([&] { return OpenMovie(movie); }, std::chrono::seconds(60));
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_LT(outcome.peak_growth_kb, 64 * 1024);
+
+  // A small frame whose JPEG header then claims 16000 x 16000 inside a stream that says 16 x 16.
+  const std::filesystem::path lying = dir_ / "lying.avi";
+  RunAndRead(std::string(LUMORA_FFMPEG) +
+             " -v error -y -f lavfi -i color=gray:s=16x16 -frames:v 1 -c:v mjpeg '" +
+             lying.string() + "'");
+  std::vector<std::uint8_t> bytes(std::filesystem::file_size(lying));
   {
-    std::ifstream in(movie, std::ios::binary);
+    std::ifstream in(lying, std::ios::binary);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   int patched = 0;
@@ -126,14 +139,14 @@ TEST_F(HostileMovieTest, AFrameBeyondTheFrameSizeLimitMakesTheMovieUnplayable) {
   }
   ASSERT_EQ(patched, 1);
   {
-    std::ofstream out(movie, std::ios::binary | std::ios::trunc);
+    std::ofstream out(lying, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
   }
-  const auto outcome = RunInChild([&] { return OpenMovie(movie); }, std::chrono::seconds(60));
-  ASSERT_TRUE(outcome.finished);
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_LT(outcome.peak_growth_kb, 128 * 1024);
+  const auto lied = RunInChild([&] { return OpenMovie(lying); }, std::chrono::seconds(60));
+  ASSERT_TRUE(lied.finished);
+  EXPECT_EQ(lied.exit_code, 1);
+  EXPECT_LT(lied.peak_growth_kb, 64 * 1024);
 }
 
 TEST_F(HostileMovieTest, APlaylistThatPointsAtTheNetworkIsNotFollowed) {
