@@ -131,7 +131,7 @@ int ReadImageList(const std::filesystem::path& path, TextLocale locale, MessageP
   }
   // A file larger than a list can be is damaged: not read at all.
   if (file->size > kMaxImageListBytes) {
-    ShowWarning(port, caption, LoadString(kDamagedListText));
+    ShowWarning(port, caption, LoadString(string_id::kListDamaged));
     return -1;
   }
   std::vector<std::uint8_t> contents;
