@@ -142,6 +142,7 @@ void DSFunction::StartPlayback() {
 
 void DSFunction::PlaybackLoop(std::stop_token stop, std::int64_t shown_index, bool with_image) {
   FrameConverter image_converter;
+  const std::int64_t last_known_count = decoder_->frame_count();
   const auto start_clock = std::chrono::steady_clock::now();
   const std::int64_t start_time = decoder_->FrameTime(std::max<std::int64_t>(shown_index, 0));
   for (std::int64_t index = shown_index + 1; index < decoder_->frame_count(); ++index) {
@@ -167,11 +168,16 @@ void DSFunction::PlaybackLoop(std::stop_token stop, std::int64_t shown_index, bo
     lock.unlock();
     QMetaObject::invokeMethod(this, &DSFunction::PresentDelivered, Qt::QueuedConnection);
   }
+  const bool end_moved = decoder_->frame_count() != last_known_count;
   {
     std::lock_guard lock(mailbox_mutex_);
     playback_finished_ = true;
   }
   mailbox_changed_.notify_all();
+  // A damaged end found while playing moves the stop position back.
+  if (end_moved)
+    QMetaObject::invokeMethod(
+        this, [this] { FollowEnd(); }, Qt::QueuedConnection);
 }
 
 void DSFunction::PresentDelivered() {
@@ -195,6 +201,7 @@ bool DSFunction::HaltPlayback(std::chrono::steady_clock::time_point deadline) {
       return false;
   }
   playback_.join();
+  FollowEnd();
   std::optional<Delivery> delivery;
   MovieFramePtr held_back;
   {
@@ -265,11 +272,38 @@ std::int64_t DSFunction::GetPosition() const {
 
 bool DSFunction::MoveTo(std::int64_t index, std::int64_t position) {
   MovieFramePtr frame = decoder_->ReadFrame(index);
+  FollowEnd();
   if (frame == nullptr)
     return false;
   ShowFrame(std::move(frame), nullptr);
   position_ = position;
   return true;
+}
+
+bool DSFunction::FollowEnd() {
+  if (!decoder_)
+    return false;  // closed since
+  const std::int64_t last = decoder_->frame_count() - 1;
+  const std::int64_t stop = frame_format_ == 1 ? last : decoder_->FrameTime(last);
+  const bool moved = stop != stop_position_;
+  stop_position_ = stop;
+  return moved;
+}
+
+bool DSFunction::SettleEndBefore(std::int64_t index) {
+  if (!decoder_->EndUncertainAt(index))
+    return false;
+  decoder_->CheckEnd(index);
+  return FollowEnd();
+}
+
+int DSFunction::SettleEnd() {
+  if (!opened_)
+    return -1;
+  if (state_ == GraphState::kRunning || !HaltPlayback(WaitDeadline()))
+    return -1;
+  SettleEndBefore(decoder_->frame_count() - 1);
+  return 0;
 }
 
 int DSFunction::Rewind() {
@@ -289,7 +323,9 @@ int DSFunction::SeekTo(std::int64_t position) {
     return -1;
   if (!WaitUntilPaused())
     return -1;
-  const std::int64_t target = std::clamp<std::int64_t>(position, 0, stop_position_);
+  std::int64_t target = std::clamp<std::int64_t>(position, 0, stop_position_);
+  if (SettleEndBefore(IndexAt(target)))
+    target = std::clamp<std::int64_t>(position, 0, stop_position_);
   return MoveTo(IndexAt(target), target) ? 0 : -1;
 }
 
@@ -300,20 +336,33 @@ int DSFunction::Step(std::int32_t count, std::int32_t mode) {
     return 1;
   if (mode != 0 && mode != 1)
     return 0;
+  const std::int64_t stop_before = stop_position_;
   if (!HaltPlayback(WaitDeadline()))
     return -1;
+  // A damaged end found by the playing thread may have made the frame on show the last.
+  if (stop_position_ != stop_before && GetPosition() == stop_position_)
+    return 1;
   // Stepping shows a single frame and holds it, as a frame step of a playing movie does.
   state_ = GraphState::kPaused;
-  const std::int64_t last_index = decoder_->frame_count() - 1;
-  if (mode == 0) {
-    const std::int64_t index = std::clamp<std::int64_t>(current_->index + count, 0, last_index);
-    return MoveTo(index, PositionOf(index)) ? 0 : -1;
-  }
   // The delta is computed in 64 bits: large steps of media time must not wrap around.
   const std::int64_t delta =
       frame_format_ == 1 ? count : static_cast<std::int64_t>(count) * kMediaTimeStep;
-  const std::int64_t target = std::clamp<std::int64_t>(position_ + delta, 0, stop_position_);
-  return MoveTo(IndexAt(target), target) ? 0 : -1;
+  // The target, from the end as far as it is known; once more when the end moved on the way.
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::int64_t last_index = decoder_->frame_count() - 1;
+    const std::int64_t index =
+        mode == 0 ? std::clamp<std::int64_t>(current_->index + count, 0, last_index) : -1;
+    const std::int64_t target =
+        mode == 0 ? PositionOf(index)
+                  : std::clamp<std::int64_t>(position_ + delta, 0, stop_position_);
+    if (pass == 0 && SettleEndBefore(mode == 0 ? index : IndexAt(target))) {
+      if (GetPosition() == stop_position_)
+        return 1;  // the frame on show is the last one after all
+      continue;
+    }
+    return MoveTo(mode == 0 ? index : IndexAt(target), target) ? 0 : -1;
+  }
+  return -1;
 }
 
 // --- Video window ----------------------------------------------------------------------------
