@@ -1,4 +1,4 @@
-# Benchmarks of the board work: WriteBMPImg of a 2048 x 2048 24-bit picture against memcpy.
+# Benchmarks of the board work: WriteBMPImg into images of kinds 0, 1 and 4, against memcpy.
 add_executable(board_bench board_bench.cpp)
 target_link_libraries(board_bench PRIVATE qm720mul benchmark::benchmark)
 target_compile_definitions(board_bench PRIVATE KT410_BOARDD_PATH="$<TARGET_FILE:kt410-boardd>")

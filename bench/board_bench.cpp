@@ -1,5 +1,9 @@
-// WriteBMPImg of a 2048 x 2048 24-bit picture, reported as a ratio to a plain memcpy of the same
-// bytes in the same run. Starts its own kt410-boardd on a private socket.
+// WriteBMPImg into the board emulator's images of kind 0 (plain mono), 1 (luminance with a UV
+// plane) and 4 (colour: R, G and B planes), at 640 x 480 and 2048 x 2048, from 8-bit (grey
+// colour table), 24-bit and YUY2 pictures. Each write is timed alternately with a memcpy of the
+// same number of picture bytes (between two private buffers) in the same iterations; the figure
+// is write time / memcpy time, by the thread's CPU time (all the work of both runs on it) and by
+// wall time (see ratio_report.h). Starts its own kt410-boardd on a private socket.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,100 +16,105 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "qm720mul.h"
+#include "ratio_report.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int kSide = 2048;
-constexpr std::size_t kStride = kSide * 3;  // already a multiple of 4
-constexpr std::size_t kBytes = kStride * kSide;
+using lumora::bench::Alternation;
+using lumora::bench::RatioTable;
 
+constexpr std::uint32_t kFourCcYuy2 = 0x32595559;
 QMHANDLE g_device = 0;
 
-std::vector<std::uint8_t> Header24() {
-  std::vector<std::uint8_t> header(40, 0);
-  const std::uint32_t size = 40, side = kSide;
-  std::memcpy(&header[0], &size, 4);
-  std::memcpy(&header[4], &side, 4);
-  std::memcpy(&header[8], &side, 4);
-  header[12] = 1;
-  header[14] = 24;
-  return header;
-}
-
-std::vector<std::uint8_t> Picture() {
-  std::vector<std::uint8_t> bits(kBytes);
-  for (std::size_t i = 0; i < bits.size(); ++i)
-    bits[i] = static_cast<std::uint8_t>(i * 31 + (i >> 11));
-  return bits;
-}
-
-void BM_Memcpy(benchmark::State& state) {
-  const auto source = Picture();
-  std::vector<std::uint8_t> target(kBytes);
-  for (auto _ : state) {
-    std::memcpy(target.data(), source.data(), kBytes);
-    benchmark::DoNotOptimize(target.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
-}
-
-void WriteInto(benchmark::State& state, std::int32_t image_id) {
-  const auto bits = Picture();
-  const auto header = Header24();
-  const std::int32_t rect[4] = {0, 0, kSide, kSide};
-  for (auto _ : state) {
-    if (WriteBMPImg(g_device, image_id, rect, bits.data(), header.data(), 0) != 0) {
-      state.SkipWithError("WriteBMPImg failed");
-      return;
-    }
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
-}
-
-// Image 3: plain mono (luminance); image 5: colour (R, G and B planes).
-void BM_WriteBMPImg_Mono(benchmark::State& state) {
-  WriteInto(state, 3);
-}
-void BM_WriteBMPImg_Colour(benchmark::State& state) {
-  WriteInto(state, 5);
-}
-
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBMPImg_Mono)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBMPImg_Colour)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    const auto reference = seconds_.find("BM_Memcpy");
-    if (reference == seconds_.end() || reference->second <= 0)
-      return;
-    for (const auto& [name, time] : seconds_)
-      if (name != "BM_Memcpy")
-        std::printf("%s / memcpy of the same %zu bytes: %.2f (target <= 3)\n", name.c_str(), kBytes,
-                    time / reference->second);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
+struct Size {
+  int width, height;
+  int image_base;  // image ids: base + kind (kinds 0, 1, 4 at base, base + 1, base + 4)
 };
+constexpr Size kSizes[] = {{640, 480, 10}, {2048, 2048, 20}};
+
+enum class Depth { k8, k24, kYuy2 };
+
+struct Picture {
+  std::vector<std::uint8_t> header;
+  std::vector<std::uint8_t> bits;
+};
+
+Picture MakePicture(int width, int height, Depth depth) {
+  Picture p;
+  const int bit_count = depth == Depth::k8 ? 8 : depth == Depth::k24 ? 24 : 16;
+  const std::size_t stride = depth == Depth::kYuy2
+                                 ? static_cast<std::size_t>((width + 1) / 2) * 4
+                                 : static_cast<std::size_t>((width * bit_count + 31) / 32) * 4;
+  const int colours = depth == Depth::k8 ? 256 : 0;
+  p.header.assign(40 + 4 * static_cast<std::size_t>(colours), 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&p.header[at], &v, 4); };
+  put32(0, 40);
+  put32(4, static_cast<std::uint32_t>(width));
+  put32(8, static_cast<std::uint32_t>(height));
+  p.header[12] = 1;
+  p.header[14] = static_cast<std::uint8_t>(bit_count);
+  put32(16, depth == Depth::kYuy2 ? kFourCcYuy2 : 0);
+  put32(20, static_cast<std::uint32_t>(stride * static_cast<std::size_t>(height)));
+  for (int i = 0; i < colours; ++i)  // grey colour table, as grey pictures have
+    for (int c = 0; c < 3; ++c)
+      p.header[40 + 4 * static_cast<std::size_t>(i) + static_cast<std::size_t>(c)] =
+          static_cast<std::uint8_t>(i);
+  p.bits.resize(stride * static_cast<std::size_t>(height));
+  for (std::size_t i = 0; i < p.bits.size(); ++i)
+    p.bits[i] = static_cast<std::uint8_t>(i * 31 + (i >> 11));
+  return p;
+}
+
+void WriteAgainstMemcpy(benchmark::State& state, std::int32_t image_id, Size size, Depth depth) {
+  const Picture picture = MakePicture(size.width, size.height, depth);
+  const std::vector<std::uint8_t> reference_source = picture.bits;
+  std::vector<std::uint8_t> reference_target(picture.bits.size());
+  const std::int32_t rect[4] = {0, 0, size.width, size.height};
+  Alternation timing;
+  bool failed = false;
+  for (auto _ : state) {
+    const double seconds = timing.Run(
+        {[&] {
+           failed = failed || WriteBMPImg(g_device, image_id, rect, picture.bits.data(),
+                                          picture.header.data(), 0) != 0;
+           benchmark::ClobberMemory();
+         },
+         [&] {
+           std::memcpy(reference_target.data(), reference_source.data(), reference_source.size());
+           benchmark::DoNotOptimize(reference_target.data());
+           benchmark::ClobberMemory();
+         }});
+    state.SetIterationTime(seconds);
+  }
+  if (failed) {
+    state.SkipWithError("WriteBMPImg failed");
+    return;
+  }
+  timing.Report(state, "ratio");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(picture.bits.size()));
+}
+
+const char* DepthName(Depth depth) {
+  return depth == Depth::k8 ? "8bit" : depth == Depth::k24 ? "24bit" : "yuy2";
+}
+
+// The targets of issue 15: 24-bit and YUY2 into kind 1 <= 3 x memcpy at both sizes, 24-bit into
+// plain mono <= 2 x.
+double TargetOf(int kind, Depth depth) {
+  if (kind == 1 && depth != Depth::k8)
+    return 3.0;
+  if (kind == 0 && depth == Depth::k24)
+    return 2.0;
+  return 0.0;
+}
 
 }  // namespace
 
@@ -116,8 +125,13 @@ int main(int argc, char** argv) {
     return 1;
   const std::string socket = std::string(directory) + "/boardd.sock";
   setenv("LUMORA2_BOARD_SOCKET", socket.c_str(), 1);
-  std::string args[] = {KT410_BOARDD_PATH, "--socket", socket, "--images",
-                        "3:2048x2048:0,5:2048x2048:4"};
+  std::string images;
+  for (const Size& size : kSizes)
+    for (int kind : {0, 1, 4})
+      images += (images.empty() ? "" : ",") + std::to_string(size.image_base + kind) + ":" +
+                std::to_string(size.width) + "x" + std::to_string(size.height) + ":" +
+                std::to_string(kind);
+  std::string args[] = {KT410_BOARDD_PATH, "--socket", socket, "--images", images};
   char* daemon_argv[] = {args[0].data(), args[1].data(), args[2].data(),
                          args[3].data(), args[4].data(), nullptr};
   pid_t daemon = -1;
@@ -130,10 +144,21 @@ int main(int argc, char** argv) {
   }
   int result = 1;
   if (g_device != 0) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    RatioTable table;
+    for (const Size& size : kSizes)
+      for (int kind : {0, 1, 4})
+        for (Depth depth : {Depth::k8, Depth::k24, Depth::kYuy2}) {
+          const std::string name = "write/kind" + std::to_string(kind) + "/" +
+                                   std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                   "/" + DepthName(depth);
+          lumora::bench::Register(name, WriteAgainstMemcpy, size.image_base + kind, size, depth)
+              ->Unit(benchmark::kMillisecond);
+          table.Describe(name, "ratio", {"memcpy of the picture's bytes", TargetOf(kind, depth)});
+        }
+    lumora::bench::Arguments arguments(argc, argv);
+    benchmark::Initialize(&arguments.argc(), arguments.argv());
+    benchmark::RunSpecifiedBenchmarks(&table);
+    table.PrintTable();
     benchmark::Shutdown();
     CloseIPDev(g_device);
     result = 0;

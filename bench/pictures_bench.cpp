@@ -4,12 +4,20 @@
 // The ratios are printed after the table, by wall time and by the thread's CPU time (which a
 // busy machine disturbs less); targets: BMP <= 1.5, JPEG and PNG <= 1.2. With repetitions,
 // the medians are compared.
+//
+// Big pictures (issue 15, item 5): the second and later decodes of a 4000 x 3000 24-bit BMP
+// into one kept frame, against reading the same file into a kept buffer and copying it into
+// another (read + copy), the two timed alternately in the same loop so that load drift moves
+// both alike. Target: <= 1.3. Each repetition prints its ratio (bmp_big/reused_vs_read_copy,
+// counter "ratio"); with --benchmark_repetitions=N the table shows min and median of them.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QImage>
 #include <QImageWriter>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +33,9 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
+
+constexpr int kBigWidth = 4000;
+constexpr int kBigHeight = 3000;
 
 struct Pictures {
   std::filesystem::path dir;
@@ -63,7 +74,17 @@ struct Pictures {
     std::fclose(f);
     QImageWriter(QString::fromStdString(jpeg.string()), "jpeg").write(image);
     QImageWriter(QString::fromStdString(png.string()), "png").write(image);
+
+    big_bmp = dir / "big.bmp";
+    std::optional<lumora::FrameBitmap> big = lumora::FrameBitmap::Create(kBigWidth, kBigHeight, 24);
+    for (std::size_t i = 0; i < big->pixels.size(); ++i)
+      big->pixels[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    const std::vector<std::uint8_t> big_file = lumora::WriteBitmapFile(*big);
+    std::FILE* g = std::fopen(big_bmp.c_str(), "wb");
+    std::fwrite(big_file.data(), 1, big_file.size(), g);
+    std::fclose(g);
   }
+  std::filesystem::path big_bmp;
   ~Pictures() { std::filesystem::remove_all(dir); }
 };
 
@@ -108,6 +129,43 @@ void Decode(benchmark::State& state, const std::filesystem::path& path) {
   }
 }
 
+// Second and later decodes into a kept frame vs read + copy of the file into kept buffers,
+// alternately in one loop; the ratio of the sums is the repetition's figure.
+void BigBmpReusedVsReadCopy(benchmark::State& state) {
+  const std::filesystem::path& path = Files().big_bmp;
+  const std::size_t size = std::filesystem::file_size(path);
+  std::vector<std::uint8_t> file(size);
+  std::vector<std::uint8_t> copy(size);
+  lumora::FrameBitmap frame;
+  if (!lumora::DecodeImageFile(path, frame)) {  // the first decode claims the memory
+    state.SkipWithError("decode failed");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration reference{};
+  Clock::duration decode{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(file.data(), 1, file.size(), f));
+    std::fclose(f);
+    std::memcpy(copy.data(), file.data(), file.size());
+    benchmark::DoNotOptimize(copy.data());
+    const auto t1 = Clock::now();
+    if (!lumora::DecodeImageFile(path, frame))
+      state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(frame.pixels.data());
+    const auto t2 = Clock::now();
+    reference += t1 - t0;
+    decode += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["read_copy_ms"] = std::chrono::duration<double, std::milli>(reference).count() / n;
+  state.counters["decode_ms"] = std::chrono::duration<double, std::milli>(decode).count() / n;
+  state.counters["ratio"] = std::chrono::duration<double>(decode).count() /
+                            std::chrono::duration<double>(reference).count();
+}
+
 // Keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -140,6 +198,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("png/reference_qimage_load", QtLoad, Files().png)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("png/decode", Decode, Files().png)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("bmp_big/reused_vs_read_copy", BigBmpReusedVsReadCopy)
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      });
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

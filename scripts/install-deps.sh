@@ -14,6 +14,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # screenshots under a virtual display, and a Japanese font for the user interface
   xvfb xauth x11-utils imagemagick fonts-noto-cjk
+  # the package and its checks: manual pages, CPack's DEB (dpkg-shlibdeps, file), the desktop
+  # entry's validator, man to render the pages
+  scdoc dpkg-dev file desktop-file-utils man-db
 )
 
 missing=()

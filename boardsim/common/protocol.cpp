@@ -1,10 +1,13 @@
 #include "protocol.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +19,35 @@ std::string SocketPath() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0')
     return std::string(runtime) + "/lumora2/kt410-boardd.sock";
   return "/tmp/lumora2-" + std::to_string(getuid()) + "/kt410-boardd.sock";
+}
+
+int Connect(const std::string& path, int timeout_ms) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof(address.sun_path))
+    return -1;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0)
+    return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+      break;
+    // A service that does not accept (its queue is full) makes a connect wait: retry until the
+    // deadline.
+    if ((errno == EAGAIN || errno == EINTR) && std::chrono::steady_clock::now() < deadline) {
+      usleep(10000);
+      continue;
+    }
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const timeval limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  return fd;
 }
 
 int Connect(const std::string& path) {
@@ -101,12 +133,22 @@ std::optional<Message> Receive(int socket) {
   };
   if (received <= 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0)
     return refuse();
-  if (static_cast<std::size_t>(received) < sizeof(Header))
+  std::optional<Message> parsed = ParseMessage(
+      std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(received)));
+  if (!parsed)
     return refuse();
-  std::memcpy(&result.header, buffer.data(), sizeof(Header));
+  parsed->fd = result.fd;
+  return parsed;
+}
+
+std::optional<Message> ParseMessage(std::span<const std::uint8_t> datagram) {
+  if (datagram.size() < sizeof(Header) || datagram.size() > sizeof(Header) + kMaxPayload)
+    return std::nullopt;
+  Message result;
+  std::memcpy(&result.header, datagram.data(), sizeof(Header));
   if (result.header.magic != kMagic)
-    return refuse();
-  result.payload.assign(buffer.begin() + sizeof(Header), buffer.begin() + received);
+    return std::nullopt;
+  result.payload.assign(datagram.begin() + sizeof(Header), datagram.end());
   return result;
 }
 

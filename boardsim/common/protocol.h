@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ std::string SocketPath();
 
 // Connects to the daemon; -1 when it is not there.
 int Connect(const std::string& path);
+// The same, giving up after `timeout_ms`; every later send and receive on the socket also gives
+// up after `timeout_ms` (a receive then returns nullopt).
+int Connect(const std::string& path, int timeout_ms);
 
 // Sends one message (never raises SIGPIPE). Returns false on any failure.
 bool Send(int socket, const Header& header, const void* payload = nullptr,
@@ -84,6 +88,9 @@ bool Send(int socket, const Header& header, const void* payload = nullptr,
 
 // Receives one message. Returns nullopt on end of stream, error or a malformed message.
 std::optional<Message> Receive(int socket);
+// One received datagram as a message: nullopt when it is shorter than a header, longer than a
+// header and kMaxPayload, or does not start with kMagic. Pure (the fuzz target's entry).
+std::optional<Message> ParseMessage(std::span<const std::uint8_t> datagram);
 
 // Request/reply on a socket no other thread reads.
 std::optional<Message> Call(int socket, const Header& request, const void* payload = nullptr,

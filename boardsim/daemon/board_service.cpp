@@ -10,12 +10,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "qm720mul.h"
 
 namespace kt410sim {
+namespace {
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
 namespace {
 
 constexpr std::int32_t kListenerFlag = 0x20000000;
@@ -132,10 +142,15 @@ void BoardService::Run(const volatile int& stop) {
   std::vector<pollfd> fds;
   while (stop == 0) {
     fds.clear();
-    fds.push_back({listen_fd_, POLLIN, 0});
+    // While accepting rests, the listener is not watched (its queue would wake the loop at once).
+    const std::int64_t rest = accept_paused_until_ms_ - NowMs();
+    if (rest <= 0)
+      accept_paused_until_ms_ = 0;
+    fds.push_back({accept_paused_until_ms_ == 0 ? listen_fd_ : -1, POLLIN, 0});
     for (const auto& client : clients_)
       fds.push_back({client->fd, POLLIN, 0});
-    const int ready = poll(fds.data(), fds.size(), -1);
+    const int ready =
+        poll(fds.data(), fds.size(), accept_paused_until_ms_ == 0 ? -1 : static_cast<int>(rest));
     if (ready < 0) {
       if (errno == EINTR)
         continue;
@@ -162,8 +177,8 @@ void BoardService::Run(const volatile int& stop) {
         client.closing = true;  // hang-up or error
       }
     }
-    if ((fds[0].revents & POLLIN) != 0)
-      Accept();
+    if ((fds[0].revents & POLLIN) != 0 && !Accept())
+      accept_paused_until_ms_ = NowMs() + kAcceptPauseMs;
     // Forget vanished clients; tasks they waited for lose their requester.
     for (auto& client : clients_) {
       if (!client->closing)
@@ -179,15 +194,22 @@ void BoardService::Run(const volatile int& stop) {
       close(client->fd);
       client->fd = -1;
     }
-    std::erase_if(clients_, [](const auto& c) { return c->fd < 0; });
+    // A client that went away freed a descriptor: accept again at once.
+    if (std::erase_if(clients_, [](const auto& c) { return c->fd < 0; }) > 0)
+      accept_paused_until_ms_ = 0;
   }
 }
 
-void BoardService::Accept() {
+bool BoardService::Accept() {
   for (;;) {
     const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
-      return;
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED)
+        continue;
+      // EAGAIN: nothing more waits. Out of descriptors (or memory): the connection stays queued
+      // and the listener rests, rather than waking the loop again at once.
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
     ucred peer{};
     socklen_t length = sizeof(peer);
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid()) {
@@ -552,6 +574,14 @@ void BoardService::AdminSignal(Client& client, const Header& request) {
   if (board == nullptr || board->down) {
     reply.status = -1;
     reply.error = board == nullptr ? QM_ERR_NO_BOARD : QM_ERR_BOARD_DOWN;
+    Reply(client, reply);
+    return;
+  }
+  if (board->queued.size() >= kMaxQueuedSignals) {
+    reply.status = -1;
+    reply.error = QM_ERR_QUEUE_FULL;
+    Log("signal board=" + std::to_string(board->number) +
+        " refused: " + std::to_string(board->queued.size()) + " signals undelivered");
     Reply(client, reply);
     return;
   }

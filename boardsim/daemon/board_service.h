@@ -14,6 +14,13 @@
 
 namespace kt410sim {
 
+// Task signals raised on a board and not yet delivered to its listener: more are refused
+// (QM_ERR_QUEUE_FULL), so a flood of `kt410-board signal --no-wait` cannot grow without bound.
+inline constexpr std::size_t kMaxQueuedSignals = 1024;
+// After a failing accept (no descriptor left), the listener rests this long before it is tried
+// again, or until a client goes away; the loop never spins on it.
+inline constexpr int kAcceptPauseMs = 100;
+
 struct ServiceConfig {
   std::string socket_path;
   std::vector<std::int32_t> boards;
@@ -66,7 +73,8 @@ class BoardService {
     bool closing = false;
   };
 
-  void Accept();
+  // False when accepting must pause (no descriptor left).
+  bool Accept();
   void Handle(Client& client, const Message& message);
   void Reply(Client& client, const Header& header, const void* payload = nullptr,
              std::size_t size = 0, int fd = -1);
@@ -89,6 +97,7 @@ class BoardService {
 
   ServiceConfig config_;
   int listen_fd_ = -1;
+  std::int64_t accept_paused_until_ms_ = 0;  // monotonic; 0 = accepting
   std::vector<Board> boards_;
   std::vector<std::unique_ptr<Client>> clients_;
   std::uint64_t next_client_id_ = 1;

@@ -18,18 +18,28 @@ extern "C" void OnStopSignal(int) {
 constexpr float kDefaultLibraryVersion = 16974848.0f;  // 1.3.1.0: writes YUY2 pictures
 constexpr const char* kDefaultProductVersion = "1, 5, 0, 0";
 
+constexpr char kSynopsis[] =
+    "usage: kt410-boardd [--boards 0,2] [--images SPEC] [--socket PATH]\n"
+    "                    [--library-version NUMBER] [--product-version TEXT]\n";
+
+// --help: the synopsis and every option with its default, on standard output.
+void PrintHelp() {
+  std::fputs(kSynopsis, stdout);
+  std::printf(
+      "  --boards           board numbers attached (default 0)\n"
+      "  --images           ID:WxH:KIND[:ELEMENTS],... (default %s)\n"
+      "  --socket           socket path (default $LUMORA2_BOARD_SOCKET, else\n"
+      "                     $XDG_RUNTIME_DIR/lumora2/kt410-boardd.sock)\n"
+      "  --library-version  what IPLibVersion reports (default %.1f)\n"
+      "  --product-version  the driver's product version text (default \"%s\")\n",
+      kt410sim::kDefaultImages, static_cast<double>(kDefaultLibraryVersion),
+      kDefaultProductVersion);
+}
+
+// A bad command line: the synopsis, on standard error.
 int Usage() {
-  std::fprintf(stderr,
-               "usage: kt410-boardd [--boards 0,2] [--images SPEC] [--socket PATH]\n"
-               "                    [--library-version NUMBER] [--product-version TEXT]\n"
-               "  --boards           board numbers attached (default 0)\n"
-               "  --images           ID:WxH:KIND[:ELEMENTS],... (default %s)\n"
-               "  --socket           socket path (default $LUMORA2_BOARD_SOCKET, else\n"
-               "                     $XDG_RUNTIME_DIR/lumora2/kt410-boardd.sock)\n"
-               "  --library-version  what IPLibVersion reports (default %.1f)\n"
-               "  --product-version  the driver's product version text (default \"%s\")\n",
-               kt410sim::kDefaultImages, static_cast<double>(kDefaultLibraryVersion),
-               kDefaultProductVersion);
+  std::fputs(kSynopsis, stderr);
+  std::fputs("Try 'kt410-boardd --help'.\n", stderr);
   return 2;
 }
 
@@ -45,6 +55,10 @@ int main(int argc, char** argv) {
     version = std::strtof(env, nullptr);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    }
     if (i + 1 >= argc)
       return Usage();
     const std::string value = argv[++i];

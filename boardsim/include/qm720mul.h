@@ -24,6 +24,7 @@ typedef int32_t QMHANDLE;
 #define QM_ERR_UNKNOWN_TASK 0x20304    /* an answer for a task that is not pending */
 #define QM_ERR_BITMAP 0x20305          /* a bitmap header this library cannot write */
 #define QM_ERR_NO_BOARD 0x20306        /* no such board attached */
+#define QM_ERR_QUEUE_FULL 0x20307      /* emulator: too many task signals raised and undelivered */
 
 /* Open flags. */
 #define QM_OPEN_DEVICE 0x100

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,21 +21,106 @@ namespace {
 using kt410sim::Header;
 using kt410sim::Op;
 
-const char kUsage[] =
-    "usage: kt410-board [--socket PATH] COMMAND [options]\n"
-    "  ping                                  exit 0 when the emulator answers\n"
-    "  boards                                show the boards and their images\n"
-    "  signal --board B --image I [--count N] [--no-wait]\n"
-    "                                        raise task signals; by default wait for each\n"
-    "                                        answer and print: task T status S error E\n"
-    "  close-request --board B [--no-wait]   raise a task signal asking the tool to close\n"
-    "  down --board B | up --board B         take a board down (waits fail) and up again\n"
-    "  fail-open --board B --code C [--times N] [--listener]\n"
-    "                                        make opens fail with code C (0 clears; N times;\n"
-    "                                        --listener: only listener opens)\n"
-    "  dump --board B --image I [--rgb] FILE write an image or plane to FILE (.png or .bmp);\n"
-    "                                        --rgb composes a colour image from its planes\n"
-    "  log [--clear]                         print the log (or clear it)\n";
+// One command: its name, its options and how it is written in the usage.
+struct CommandSpec {
+  const char* name;
+  std::vector<std::string> values;    // options that take a value
+  std::vector<std::string> flags;     // options without a value
+  std::vector<std::string> required;  // options that must be given
+  std::size_t positional;             // words besides the options (all required)
+  const char* usage;                  // the command's lines of the usage
+};
+
+const std::vector<CommandSpec>& Commands() {
+  static const std::vector<CommandSpec> commands = {
+      {"ping",
+       {},
+       {},
+       {},
+       0,
+       "  ping                                  exit 0 when the emulator answers\n"},
+      {"boards",
+       {},
+       {},
+       {},
+       0,
+       "  boards                                show the boards and their images\n"},
+      {"signal",
+       {"board", "image", "count"},
+       {"no-wait"},
+       {"board"},
+       0,
+       "  signal --board B --image I [--count N] [--no-wait]\n"
+       "                                        raise task signals; by default wait for each\n"
+       "                                        answer and print: task T status S error E\n"},
+      {"close-request",
+       {"board"},
+       {"no-wait"},
+       {"board"},
+       0,
+       "  close-request --board B [--no-wait]   raise a task signal asking the tool to close\n"},
+      {"down",
+       {"board"},
+       {},
+       {},
+       0,
+       "  down --board B | up --board B         take a board down (waits fail) and up again\n"},
+      {"up", {"board"}, {}, {}, 0, ""},
+      {"fail-open",
+       {"board", "code", "times"},
+       {"listener"},
+       {},
+       0,
+       "  fail-open --board B --code C [--times N] [--listener]\n"
+       "                                        make opens fail with code C (0 clears; N times;\n"
+       "                                        --listener: only listener opens)\n"},
+      {"dump",
+       {"board", "image"},
+       {"rgb"},
+       {"board", "image"},
+       1,
+       "  dump --board B --image I [--rgb] FILE write an image or plane to FILE (.png or .bmp);\n"
+       "                                        --rgb composes a colour image from its planes\n"},
+      {"log",
+       {},
+       {"clear"},
+       {},
+       0,
+       "  log [--clear]                         print the log (or clear it)\n"},
+  };
+  return commands;
+}
+
+const CommandSpec* FindCommand(const std::string& name) {
+  for (const CommandSpec& command : Commands())
+    if (name == command.name)
+      return &command;
+  return nullptr;
+}
+
+// The usage lines of `command` (up and down share theirs), or of every command.
+void PrintUsage(std::FILE* out, const CommandSpec* command) {
+  std::fputs("usage: kt410-board [--socket PATH] [--timeout MS] COMMAND [options]\n", out);
+  if (command == nullptr)
+    std::fputs(
+        "  --timeout MS                          give up on the emulator (connecting, and each\n"
+        "                                        answer, also a task's) after MS (default 10000)\n",
+        out);
+  for (const CommandSpec& c : Commands()) {
+    if (command == nullptr || &c == command ||
+        (std::strcmp(command->name, "up") == 0 && std::strcmp(c.name, "down") == 0))
+      std::fputs(c.usage, out);
+  }
+}
+
+// A bad command line: the usage of `command` (of every command when null), on standard error.
+int ShortUsage(const CommandSpec* command) {
+  PrintUsage(stderr, command);
+  std::fputs("Try 'kt410-board --help'.\n", stderr);
+  return 2;
+}
+
+int g_timeout_ms = 10000;
 
 int Fail(const char* what) {
   std::fprintf(stderr, "kt410-board: %s\n", what);
@@ -53,7 +139,7 @@ struct Options {
 
 class Connection {
  public:
-  explicit Connection(const std::string& path) : fd_(kt410sim::Connect(path)) {}
+  explicit Connection(const std::string& path) : fd_(kt410sim::Connect(path, g_timeout_ms)) {}
   ~Connection() {
     if (fd_ >= 0)
       close(fd_);
@@ -77,7 +163,7 @@ int Simple(Connection& connection, Op op, std::int32_t board, std::int32_t a = 0
   request.words[3] = c;
   const auto reply = connection.Call(request);
   if (!reply)
-    return Fail("the emulator did not answer");
+    return Fail("the emulator did not answer in time");
   if (reply->header.status != 0) {
     std::fprintf(stderr, "kt410-board: refused, code %d\n", reply->header.error);
     return 1;
@@ -86,8 +172,6 @@ int Simple(Connection& connection, Op op, std::int32_t board, std::int32_t a = 0
 }
 
 int Signal(Connection& connection, const Options& options, std::int32_t request_word) {
-  if (!options.Has("board"))
-    return Fail("--board is needed");
   const long count = options.Number("count", 1);
   const bool wait = !options.Has("no-wait");
   Header request = kt410sim::Request(Op::kAdminSignal);
@@ -98,7 +182,14 @@ int Signal(Connection& connection, const Options& options, std::int32_t request_
   for (long i = 0; i < count; ++i) {
     const auto reply = connection.Call(request);
     if (!reply)
-      return Fail("the emulator did not answer");
+      return Fail("the emulator did not answer in time");
+    if (reply->header.status != 0 && reply->header.error == QM_ERR_QUEUE_FULL) {
+      std::fprintf(stderr,
+                   "kt410-board: refused: the board already holds the most task signals not "
+                   "yet delivered (code %d); wait for the tool to take them\n",
+                   reply->header.error);
+      return 1;
+    }
     if (reply->header.status != 0) {
       std::printf("task %d failed code %d\n", reply->header.words[0], reply->header.error);
       std::fflush(stdout);
@@ -115,8 +206,6 @@ int Signal(Connection& connection, const Options& options, std::int32_t request_
 }
 
 int Dump(Connection& connection, const Options& options) {
-  if (options.positional.size() != 1 || !options.Has("board") || !options.Has("image"))
-    return Fail("dump needs --board, --image and a file name");
   Header request = kt410sim::Request(Op::kAdminMap);
   request.words[0] = static_cast<std::int32_t>(options.Number("board", 0));
   const auto reply = connection.Call(request);
@@ -192,28 +281,66 @@ int Log(Connection& connection, const Options& options) {
 int main(int argc, char** argv) {
   std::string socket_path = kt410sim::SocketPath();
   int i = 1;
-  if (i + 1 < argc && std::strcmp(argv[i], "--socket") == 0) {
-    socket_path = argv[i + 1];
-    i += 2;
+  for (;;) {
+    if (i + 1 < argc && std::strcmp(argv[i], "--socket") == 0) {
+      socket_path = argv[i + 1];
+      i += 2;
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--timeout") == 0) {
+      g_timeout_ms = std::atoi(argv[i + 1]);
+      if (g_timeout_ms <= 0)
+        return ShortUsage(nullptr);
+      i += 2;
+    } else {
+      break;
+    }
   }
-  if (i >= argc || std::strcmp(argv[i], "help") == 0 || std::strcmp(argv[i], "--help") == 0) {
-    std::fputs(kUsage, i >= argc ? stderr : stdout);
-    return i >= argc ? 2 : 0;
+  if (i >= argc)
+    return ShortUsage(nullptr);
+  if (std::strcmp(argv[i], "help") == 0 || std::strcmp(argv[i], "--help") == 0 ||
+      std::strcmp(argv[i], "-h") == 0) {
+    PrintUsage(stdout, nullptr);
+    return 0;
   }
   const std::string command = argv[i++];
+  const CommandSpec* spec = FindCommand(command);
+  if (spec == nullptr) {
+    std::fprintf(stderr, "kt410-board: unknown command '%s'\n", command.c_str());
+    return ShortUsage(nullptr);
+  }
+  // Every word is checked before the emulator is asked anything.
+  const auto listed = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
   Options options;
   for (; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintUsage(stdout, spec);
+      return 0;
+    }
     if (arg.rfind("--", 0) == 0) {
       const std::string key = arg.substr(2);
-      const bool flag = key == "no-wait" || key == "rgb" || key == "clear" || key == "listener";
-      if (!flag && i + 1 < argc)
-        options.values[key] = argv[++i];
-      else
+      if (listed(spec->flags, key)) {
         options.values[key] = "1";
+      } else if (listed(spec->values, key) && i + 1 < argc) {
+        options.values[key] = argv[++i];
+      } else {
+        std::fprintf(stderr, "kt410-board %s: bad option '%s'\n", spec->name, arg.c_str());
+        return ShortUsage(spec);
+      }
     } else {
       options.positional.push_back(arg);
     }
+  }
+  for (const std::string& key : spec->required) {
+    if (!options.Has(key)) {
+      std::fprintf(stderr, "kt410-board %s: --%s is needed\n", spec->name, key.c_str());
+      return ShortUsage(spec);
+    }
+  }
+  if (options.positional.size() != spec->positional) {
+    std::fprintf(stderr, "kt410-board %s: wrong number of arguments\n", spec->name);
+    return ShortUsage(spec);
   }
   Connection connection(socket_path);
   if (!connection.ok()) {
@@ -244,8 +371,5 @@ int main(int argc, char** argv) {
         static_cast<std::int32_t>(options.Number("times", 0)), options.Has("listener") ? 1 : 0);
   if (command == "dump")
     return Dump(connection, options);
-  if (command == "log")
-    return Log(connection, options);
-  std::fputs(kUsage, stderr);
-  return 2;
+  return Log(connection, options);  // the last command of the table
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/system_error.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 namespace lumora {
@@ -14,21 +15,30 @@ struct CodeText {
 };
 
 constexpr CodeText kOpenTable[] = {
-    {131329, 177}, {131330, 179}, {131331, 170}, {131332, 171}, {131333, 172}, {131334, 173},
-    {131335, 178}, {131336, 174}, {131337, 186}, {131338, 180}, {131339, 183}, {131340, 181},
-    {131341, 184}, {131342, 185}, {131343, 182}, {131587, 174},
+    {131329, string_id::kDriverParameterError},  {131330, string_id::kDriverNotRunning},
+    {131331, string_id::kOpenCommandFailed},     {131332, string_id::kBoardCountReadFailed},
+    {131333, string_id::kBoardNumberReadFailed}, {131334, string_id::kDuplicateBoardNumber},
+    {131335, string_id::kDriverOutOfResources},  {131336, string_id::kBoardLibraryError},
+    {131337, string_id::kCommandPortOpenFailed}, {131338, string_id::kFileOpenError},
+    {131339, string_id::kBoardFileAccessFailed}, {131340, string_id::kBoardFileTypeError},
+    {131341, string_id::kOutOfMemory},           {131342, string_id::kOnBoardSystemFailed},
+    {131343, string_id::kBoardFileMismatch},     {131587, string_id::kBoardLibraryError},
 };
 constexpr CodeText kEnumerationTable[] = {
-    {131330, 169}, {131331, 170}, {131332, 171}, {131333, 172}, {131334, 173}, {131587, 174},
+    {131330, string_id::kNoKtUnit},
+    {131331, string_id::kOpenCommandFailed},
+    {131332, string_id::kBoardCountReadFailed},
+    {131333, string_id::kBoardNumberReadFailed},
+    {131334, string_id::kDuplicateBoardNumber},
+    {131587, string_id::kBoardLibraryError},
 };
-constexpr std::uint32_t kOtherDriverError = 175;
 
 template <std::size_t N>
 std::uint32_t Find(const CodeText (&table)[N], std::int32_t code) {
   for (const CodeText& entry : table)
     if (entry.code == code)
       return entry.string_id;
-  return kOtherDriverError;
+  return string_id::kDriverError;
 }
 
 }  // namespace

@@ -1,20 +1,15 @@
 // The reconnect after the listener reported that the board went down.
 #include "board/board_session.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 namespace lumora {
-namespace {
-
-constexpr std::uint32_t kReconnectQuestion = 187;
-constexpr std::uint32_t kInterfaceError = 168;
-
-}  // namespace
 
 void BoardSession::Reconnect() {
   system_down_ = true;
   MessageBox question;
   question.caption = LoadString(string_id::kAppTitle);
-  question.text = LoadString(kReconnectQuestion);
+  question.text = LoadString(string_id::kReconnectQuestion);
   question.icon = MessageIcon::kQuestion;
   question.buttons = MessageButtons::kYesNo;
   if (messages_.Show(question) != MessageAnswer::kYes) {
@@ -35,7 +30,7 @@ void BoardSession::Reconnect() {
   if (target_ == nullptr || StartListener(host_.CurrentParamInfo().board, *target_) != 0) {
     MessageBox box;
     box.caption = LoadString(string_id::kAppTitle);
-    box.text = LoadString(kInterfaceError);
+    box.text = LoadString(string_id::kBoardInterfaceError);
     box.icon = MessageIcon::kError;
     messages_.Show(box);
     host_.PostCloseRequest();

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "board/board_errors.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 namespace lumora {
 namespace {
 
-constexpr std::uint32_t kSessionFailureText = 143;
 constexpr std::int32_t kWaitDescriptor[5] = {0, 1, 0, 0, BoardSession::kSignalNumber};
 
 }  // namespace
@@ -67,7 +67,7 @@ void BoardSession::Begin(TaskSignalSink& target) {
 void BoardSession::SessionFailure() {
   MessageBox box;
   box.caption = "Lumora2 Error";
-  box.text = LoadString(kSessionFailureText);
+  box.text = LoadString(string_id::kBoardInterfaceErrorQuit);
   box.icon = MessageIcon::kError;
   messages_.Show(box);
   host_.PostCloseRequest();
@@ -102,15 +102,18 @@ void BoardSession::ListenerMain(ListenerBlock* block) {
   for (;;) {
     if (ReciveTaskSignal(handle, kWaitDescriptor, &block->record) != 0)
       return;
-    // In this order: a cancelled wait is never a failure, a failed wait never a signal.
-    if (block->record.cancelled != 0)
-      return;
-    if (block->record.error != 0) {
-      target->Post(TaskSignalEvent{message, kTaskSignalFailed, block->record});
-      return;
+    switch (DecideListenerStep(block->record)) {
+      case ListenerStep::kStop:
+        return;
+      case ListenerStep::kPostFailureAndStop:
+        target->Post(TaskSignalEvent{message, TaskSignalKind::kFailed, block->record});
+        return;
+      case ListenerStep::kPostSignal:
+        target->Post(TaskSignalEvent{message, TaskSignalKind::kArrived, block->record});
+        break;
+      case ListenerStep::kWaitAgain:
+        break;
     }
-    if (block->record.signal_count > 0)
-      target->Post(TaskSignalEvent{message, kTaskSignalArrived, block->record});
   }
 }
 

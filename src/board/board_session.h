@@ -4,9 +4,10 @@
 // its own and posts each one to the main thread.
 //
 // Threads: every member function runs on the main thread. The listener thread reads the
-// ListenerBlock's fields 2 to 6 once when it starts and afterwards only the record, which the
-// library fills; the main thread writes those fields before the thread starts and then reads
-// only the thread and the listener handle. StopListener synchronises by cancel and join.
+// ListenerBlock's board, target, message, listener and signal_number once when it starts and
+// afterwards only the record, which the library fills; the main thread writes those fields
+// before the thread starts and then reads only the thread and the listener handle.
+// StopListener synchronises by cancel and join.
 
 #include <cstdint>
 #include <thread>
@@ -39,13 +40,13 @@ class ReconnectWait {
 };
 
 struct ListenerBlock {
-  std::thread thread;                // 1: not joinable = no listener
-  std::int32_t board = 0;            // 2
-  TaskSignalSink* target = nullptr;  // 3: where events go (the view)
-  std::uint32_t message = 0;         // 4: kTaskSignalMessage
-  QMHANDLE listener = 0;             // 5: opened with QM_OPEN_LISTENER
-  std::int32_t signal_number = 0;    // 6: 8
-  TaskSignalRecord record{};         // 7: filled by ReciveTaskSignal on the listener thread
+  std::thread thread;                // not joinable = no listener
+  std::int32_t board = 0;            // the board the listener waits on
+  TaskSignalSink* target = nullptr;  // where events go (the view)
+  std::uint32_t message = 0;         // kTaskSignalMessage
+  QMHANDLE listener = 0;             // opened with QM_OPEN_LISTENER
+  std::int32_t signal_number = 0;    // BoardSession::kSignalNumber
+  TaskSignalRecord record{};         // filled by ReciveTaskSignal on the listener thread
 };
 
 class BoardSession {

@@ -99,7 +99,7 @@ bool LoadSettings(const SettingsStore& store, const SettingsKeys& keys, bool kee
   read.Number("SubType", sub_type, static_cast<std::int32_t>(kDefaultSubType));
   s.sub_type = static_cast<std::uint32_t>(sub_type);
   read.Number("VideoSubType", s.video_sub_type, 0);
-  read.Number("CompressRange", s.compress_range, 0);
+  read.Enumerated("CompressRange", s.compress_range, CompressRange::kOff);
   if (keep_standby)
     return read.complete();
 
@@ -146,16 +146,16 @@ void SaveSettings(SettingsStore& store, const SettingsKeys& keys, const AppSetti
   store.WriteNumber(keys.board_key, "CapModeFix", s.cap_mode_fix);
   store.WriteNumber(keys.board_key, "SubType", static_cast<std::int32_t>(s.sub_type));
   store.WriteNumber(keys.board_key, "VideoSubType", s.video_sub_type);
-  store.WriteNumber(keys.board_key, "CompressRange", s.compress_range);
+  store.WriteNumber(keys.board_key, "CompressRange", static_cast<std::int32_t>(s.compress_range));
   store.Flush();
 }
 
 std::int32_t ReadLanguage(const SettingsStore& store) {
-  return store.ReadNumber(SettingsRoot::kMachine, kToolKey, "Lang").value_or(0);
+  return store.ReadMachineFileNumber(kToolKey, "Lang").value_or(0);
 }
 
 bool ReadUserRoot(const SettingsStore& store) {
-  const auto user = store.ReadNumber(SettingsRoot::kMachine, kBoardFamilyKey, "User");
+  const auto user = store.ReadMachineFileNumber(kBoardFamilyKey, "User");
   return user.has_value() && *user != 0;
 }
 

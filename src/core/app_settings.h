@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/compress_range_setting.h"
 #include "core/param_info.h"
 #include "core/settings_store.h"
 
@@ -42,7 +43,7 @@ struct AppSettings {
   std::int32_t frame_step = 1;
   std::uint32_t sub_type = kDefaultSubType;
   std::int32_t video_sub_type = 0;  // 0 RGB24, 1 YUY2
-  std::int32_t compress_range = 0;
+  CompressRange compress_range = CompressRange::kOff;
 
   // A path of 1 to 259 characters is kept; an empty or longer one clears the directory.
   void RememberDirectory(DirectoryKind which, std::u16string_view path);

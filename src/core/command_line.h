@@ -29,9 +29,6 @@ inline constexpr std::uint8_t kXlng = 0x40;
 inline constexpr std::uint8_t kYlng = 0x80;
 }  // namespace launch_error
 
-// Our own text (beyond the built-in range): a folder argument too long for the record.
-inline constexpr std::uint32_t kFolderArgumentTooLongString = 202;
-
 struct CommandLine {
   LaunchForm form = LaunchForm::kPlain;
   // Host form: the parsed record. Unit form: `board` is the unit number. Plain form: initial.

@@ -5,7 +5,11 @@
 #include <QSettings>
 #include <QString>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 
 namespace lumora {
@@ -23,6 +27,48 @@ QString SettingsPath(std::string_view key, std::string_view name) {
          QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+// A number as the store keeps it: decimal or 0x-hex text of any 32-bit pattern.
+std::optional<std::int32_t> ParseNumber(const std::optional<std::u16string>& text) {
+  if (!text)
+    return std::nullopt;
+  bool ok = false;
+  const qlonglong value = QString::fromStdU16String(*text).trimmed().toLongLong(&ok, 0);
+  if (!ok || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+// A path this process may write: some write permission bit is set (so a file made read-only
+// stays read-only for root too) and the system grants the access.
+bool MayWrite(const std::filesystem::path& path, bool folder) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    return false;
+  if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
+    return false;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return false;
+  return ::access(path.c_str(), folder ? (W_OK | X_OK) : W_OK) == 0;
+}
+
+// The file can be replaced (QSettings writes a new file and renames it over the old one, so its
+// folder must be writable too) or, when missing, created with the folders leading to it.
+bool FileWritable(const std::string& file) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(file, error);
+  if (error || path.empty())
+    return false;
+  if (std::filesystem::exists(path, error))
+    return MayWrite(path, false) && MayWrite(path.parent_path(), true);
+  std::filesystem::path folder = path.parent_path();
+  while (!folder.empty() && !std::filesystem::exists(folder, error) &&
+         folder != folder.parent_path())
+    folder = folder.parent_path();
+  return MayWrite(folder, true);
+}
+
 }  // namespace
 
 SettingsLocations SettingsLocations::FromEnvironment() {
@@ -38,19 +84,29 @@ SettingsStore::~SettingsStore() {
   Flush();
 }
 
-QSettings& SettingsStore::Root(SettingsRoot root) const {
-  std::unique_ptr<QSettings>& settings = root == SettingsRoot::kMachine ? machine_ : user_;
+bool SettingsStore::machine_file_writable() const {
+  if (!machine_writable_)
+    machine_writable_ = FileWritable(locations_.machine_file);
+  return *machine_writable_;
+}
+
+QSettings& SettingsStore::Open(File file) const {
+  std::unique_ptr<QSettings>& settings = file == File::kMachine ? machine_ : user_;
   if (!settings) {
-    const std::string& file =
-        root == SettingsRoot::kMachine ? locations_.machine_file : locations_.user_file;
-    settings = std::make_unique<QSettings>(QString::fromStdString(file), QSettings::IniFormat);
+    const std::string& path =
+        file == File::kMachine ? locations_.machine_file : locations_.user_file;
+    settings = std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat);
   }
   return *settings;
 }
 
-std::optional<std::u16string> SettingsStore::ReadText(SettingsRoot root, std::string_view key,
+SettingsStore::File SettingsStore::WriteFile(SettingsRoot root) const {
+  return root == SettingsRoot::kUser || !machine_file_writable() ? File::kUser : File::kMachine;
+}
+
+std::optional<std::u16string> SettingsStore::ReadFrom(File file, std::string_view key,
                                                       std::string_view name) const {
-  QSettings& settings = Root(root);
+  QSettings& settings = Open(file);
   // A damaged or unreadable file gives no values at all rather than half-parsed ones.
   if (settings.status() != QSettings::NoError)
     return std::nullopt;
@@ -60,18 +116,25 @@ std::optional<std::u16string> SettingsStore::ReadText(SettingsRoot root, std::st
   return value.toString().toStdU16String();
 }
 
+std::optional<std::u16string> SettingsStore::ReadText(SettingsRoot root, std::string_view key,
+                                                      std::string_view name) const {
+  // Where this root writes is read first: a value the tool saved wins over the machine file's.
+  const File written = WriteFile(root);
+  if (auto text = ReadFrom(written, key, name))
+    return text;
+  if (root == SettingsRoot::kMachine && written == File::kUser)
+    return ReadFrom(File::kMachine, key, name);
+  return std::nullopt;
+}
+
 std::optional<std::int32_t> SettingsStore::ReadNumber(SettingsRoot root, std::string_view key,
                                                       std::string_view name) const {
-  const std::optional<std::u16string> text = ReadText(root, key, name);
-  if (!text)
-    return std::nullopt;
-  bool ok = false;
-  const qlonglong value = QString::fromStdU16String(*text).trimmed().toLongLong(&ok, 0);
-  if (!ok || value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::uint32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  return ParseNumber(ReadText(root, key, name));
+}
+
+std::optional<std::int32_t> SettingsStore::ReadMachineFileNumber(std::string_view key,
+                                                                 std::string_view name) const {
+  return ParseNumber(ReadFrom(File::kMachine, key, name));
 }
 
 bool SettingsStore::ReadString(SettingsRoot root, std::string_view key, std::string_view name,
@@ -84,19 +147,21 @@ bool SettingsStore::ReadString(SettingsRoot root, std::string_view key, std::str
   return true;
 }
 
+void SettingsStore::Write(std::string_view key, std::string_view name, const QVariant& value) {
+  const File file = WriteFile(settings_root_);
+  (file == File::kMachine ? machine_written_ : user_written_) = true;
+  Open(file).setValue(SettingsPath(key, name), value);
+}
+
 void SettingsStore::WriteNumber(std::string_view key, std::string_view name, std::int32_t value) {
-  (settings_root_ == SettingsRoot::kMachine ? machine_written_ : user_written_) = true;
-  Root(settings_root_).setValue(SettingsPath(key, name), value);
+  Write(key, name, value);
 }
 
 void SettingsStore::WriteString(std::string_view key, std::string_view name,
                                 std::span<const char16_t> units) {
   std::u16string_view text(units.data(), units.size());
   text = text.substr(0, text.find(u'\0'));
-  (settings_root_ == SettingsRoot::kMachine ? machine_written_ : user_written_) = true;
-  Root(settings_root_)
-      .setValue(SettingsPath(key, name),
-                QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  Write(key, name, QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void SettingsStore::Flush() {

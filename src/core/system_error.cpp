@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 namespace lumora {

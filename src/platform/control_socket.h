@@ -13,13 +13,21 @@
 //   answer:   status (ControlStatus), result
 // A copy-data request is answered after its handler returned; a fetch request is answered
 // as soon as it was read (it is posted) and handled right after.
+//
+// The server never blocks on a peer: connections are read without blocking as their bytes
+// arrive, each must complete its request within kRequestDeadlineMs of being accepted (else it
+// is dropped), and at most kMaxOpenConnections are open at once (more are closed unread). A
+// quiet or slow peer so never delays the window or another host. The client side waits a
+// bounded time for the connection and the answer (kDefaultControlTimeoutMs unless told).
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/shared_block.h"
 #include "platform/unique_fd.h"
@@ -38,8 +46,27 @@ enum class ControlStatus : std::uint32_t {
   kRefused = 2,  // payload shorter than a record, cut short, or too large; nothing happens
 };
 
-// Copy-data payloads larger than this are refused unread.
+// Copy-data payloads larger than this are refused unread (exactly this many are accepted).
 inline constexpr std::uint32_t kMaxCopyDataBytes = 64 * 1024;
+inline constexpr int kRequestDeadlineMs = 2000;
+inline constexpr std::size_t kMaxOpenConnections = 32;
+inline constexpr int kDefaultControlTimeoutMs = 5000;
+
+// One request as the server reads it, from the bytes received so far.
+struct ParsedRequest {
+  enum class State {
+    kIncomplete,  // more bytes are needed
+    kComplete,    // a whole request: message (and for copy-data tag and payload)
+    kInvalid,     // answered kRefused at once (an unknown message, a payload over the limit)
+    kEmptyData,   // copy-data with a count of 0: answered kIgnored
+  };
+  State state = State::kIncomplete;
+  std::uint32_t message = 0;
+  std::uint32_t tag = 0;
+  std::span<const std::uint8_t> payload;  // into the bytes given
+};
+// Pure: looks only at `bytes`. Bytes after a complete request are not looked at.
+ParsedRequest ParseControlRequest(std::span<const std::uint8_t> bytes);
 
 class ControlHandler {
  public:
@@ -68,18 +95,36 @@ class ControlServer {
   static bool Listen(std::string_view title, ControlServer& out);
 
   bool is_listening() const { return fd_.valid(); }
-  // Wait for this descriptor to become readable, then call ServePending.
-  int fd() const { return fd_.get(); }
-  // Serves every connection waiting now, one request each; returns how many were served.
+  // Wait for this descriptor to become readable, then call ServePending. It becomes readable
+  // when a peer connects, when a connection has bytes, and when a connection's deadline passes.
+  int fd() const { return events_.get(); }
+  // Accepts what is waiting, reads what has arrived on every open connection and serves each
+  // request that is complete; drops connections past their deadline. Never blocks. Returns how
+  // many requests were served.
   int ServePending(ControlHandler& handler);
+  // Connections accepted whose request is not yet complete.
+  std::size_t open_connections() const { return connections_.size(); }
   // Peers of this user are served; tests change it to see a peer refused.
   void set_allowed_uid(uid_t uid) { allowed_uid_ = uid; }
 
  private:
-  void ServeConnection(int connection, ControlHandler& handler);
+  struct Connection {
+    UniqueFd fd;
+    std::vector<std::uint8_t> bytes;
+    std::int64_t deadline_ms = 0;  // monotonic
+    bool ended = false;            // the peer closed its side
+  };
+  void AcceptWaiting();
+  // Reads what has arrived; true when the connection is ready to be answered or dropped.
+  bool ReadArrived(Connection& connection, std::int64_t now_ms);
+  void Dispatch(const Connection& connection, ControlHandler& handler, int& served);
+  void ArmTimer();
   void Close();
 
   UniqueFd fd_;
+  UniqueFd events_;  // epoll: the listener, the connections and the deadline timer
+  UniqueFd timer_;
+  std::vector<Connection> connections_;
   std::string path_;
   ino_t inode_ = 0;
   uid_t allowed_uid_ = 0;
@@ -91,13 +136,16 @@ enum class ControlResult {
   kNoWindow,  // no window with that title
   kRefused,   // the window refused or dropped the request (or the peer was not of this user)
   kFailed,    // the answer made no sense
+  kTimedOut,  // no connection or no answer within the time limit (a stopped or stalled tool)
 };
 
-bool ControlWindowExists(std::string_view title);
+// Every call waits at most `timeout_ms` (0 or more) for the connection and the answer.
+bool ControlWindowExists(std::string_view title, int timeout_ms = kDefaultControlTimeoutMs);
 // Sends a copy-data request and waits until the window has handled it.
 ControlResult SendCopyData(std::string_view title, std::uint32_t tag,
-                           std::span<const std::uint8_t> data, std::int32_t* result = nullptr);
-ControlResult PostFetchRecord(std::string_view title);
-ControlResult BringWindowToFront(std::string_view title);
+                           std::span<const std::uint8_t> data, std::int32_t* result = nullptr,
+                           int timeout_ms = kDefaultControlTimeoutMs);
+ControlResult PostFetchRecord(std::string_view title, int timeout_ms = kDefaultControlTimeoutMs);
+ControlResult BringWindowToFront(std::string_view title, int timeout_ms = kDefaultControlTimeoutMs);
 
 }  // namespace lumora::platform

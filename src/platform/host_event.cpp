@@ -1,6 +1,7 @@
 #include "platform/host_event.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,18 @@ bool IsPlainName(std::u16string_view text) {
     if (c < 0x20 || c == 0x7F || c == u'/')
       return false;
   return true;
+}
+
+// Where the system keeps the named semaphore `name` ("/x" is the file /dev/shm/sem.x).
+std::string SemaphoreFile(const std::string& name) {
+  return "/dev/shm/sem." + name.substr(1);
+}
+
+// True when the semaphore's file belongs to this user and no one else may open it for writing.
+bool OwnedByUs(const std::string& name) {
+  struct stat info {};
+  return ::lstat(SemaphoreFile(name).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         info.st_uid == ::geteuid() && (info.st_mode & 0022) == 0;
 }
 
 }  // namespace
@@ -55,6 +68,12 @@ bool HostEvent::Open(std::u16string_view event_name, HostEvent& out) {
   sem_t* sem = ::sem_open(name->c_str(), 0);
   if (sem == SEM_FAILED)
     return false;
+  // An event made by another user (who could post it at will) counts as no such event.
+  if (!OwnedByUs(*name)) {
+    ::sem_close(sem);
+    errno = ENOENT;
+    return false;
+  }
   out.Close();
   out.sem_ = sem;
   return true;
@@ -64,9 +83,21 @@ bool HostEvent::Create(std::u16string_view event_name, HostEvent& out) {
   std::optional<std::string> name = SemaphoreNameForEvent(event_name);
   if (!name)
     return false;
-  sem_t* sem = ::sem_open(name->c_str(), O_CREAT, 0600, 0u);
-  if (sem == SEM_FAILED)
-    return false;
+  // Made exclusively: an event of that name that exists already is taken over only when it is
+  // ours (left by an earlier host); one of another user is refused.
+  sem_t* sem = ::sem_open(name->c_str(), O_CREAT | O_EXCL, 0600, 0u);
+  if (sem == SEM_FAILED) {
+    if (errno != EEXIST)
+      return false;
+    sem = ::sem_open(name->c_str(), 0);
+    if (sem == SEM_FAILED)
+      return false;
+    if (!OwnedByUs(*name)) {
+      ::sem_close(sem);
+      errno = EEXIST;
+      return false;
+    }
+  }
   out.Close();
   out.sem_ = sem;
   return out.Reset();

@@ -33,10 +33,13 @@ class HostEvent {
   HostEvent& operator=(const HostEvent&) = delete;
   ~HostEvent() { Close(); }
 
-  // The tool's side: opens an existing event. False (nothing held) when the name cannot be
-  // mapped or no such event exists.
+  // The tool's side: opens an existing event of this user. False (nothing held) when the name
+  // cannot be mapped or no such event exists; an event owned by another user, or one that
+  // others may write, counts as no such event.
   static bool Open(std::u16string_view event_name, HostEvent& out);
-  // The host's side: opens the event, creating it (mode 0600) when missing, and resets it.
+  // The host's side: creates the event exclusively (mode 0600) and resets it. An event of that
+  // name that exists already is reused only when it is this user's own (left by an earlier
+  // host); one of another user (who could post it) is refused: false, errno EEXIST.
   static bool Create(std::u16string_view event_name, HostEvent& out);
   // Removes the name (handles already open stay usable).
   static bool Unlink(std::u16string_view event_name);

@@ -4,23 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace lumora::platform {
 namespace {
 
-bool UsableDirectory(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-    return false;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0)
-    return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
-}
-
-}  // namespace
-
-std::optional<std::string> RuntimeDirectory() {
+std::string RuntimeDirectoryPath() {
   std::string path;
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   if (xdg != nullptr && xdg[0] == '/') {
@@ -31,9 +22,47 @@ std::optional<std::string> RuntimeDirectory() {
   } else {
     path = "/tmp/lumora2-" + std::to_string(::geteuid());
   }
-  if (!UsableDirectory(path))
-    return std::nullopt;
   return path;
+}
+
+}  // namespace
+
+RuntimeDirectoryStatus CheckRuntimeDirectory() {
+  RuntimeDirectoryStatus status;
+  status.path = RuntimeDirectoryPath();
+  if (::mkdir(status.path.c_str(), 0700) != 0 && errno != EEXIST) {
+    status.problem = std::strerror(errno);
+    return status;
+  }
+  struct stat st {};
+  if (::lstat(status.path.c_str(), &st) != 0) {
+    status.problem = std::strerror(errno);
+    return status;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    status.problem =
+        S_ISLNK(st.st_mode) ? "it is a symbolic link, not a folder" : "it is not a folder";
+    return status;
+  }
+  if (st.st_uid != ::geteuid()) {
+    status.problem = "it belongs to user " + std::to_string(st.st_uid) + ", not to user " +
+                     std::to_string(::geteuid());
+    return status;
+  }
+  if ((st.st_mode & 0077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    status.problem = std::string("its mode ") + mode + " lets other users in (0700 is needed)";
+    return status;
+  }
+  return status;
+}
+
+std::optional<std::string> RuntimeDirectory() {
+  RuntimeDirectoryStatus status = CheckRuntimeDirectory();
+  if (!status.usable())
+    return std::nullopt;
+  return std::move(status.path);
 }
 
 }  // namespace lumora::platform

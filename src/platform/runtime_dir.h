@@ -9,8 +9,17 @@
 
 namespace lumora::platform {
 
+struct RuntimeDirectoryStatus {
+  std::string path;     // the directory, without a trailing separator
+  std::string problem;  // what is wrong with it, in words; empty when it is usable
+  bool usable() const { return problem.empty(); }
+};
+
+// Creates the directory when missing and says whether it is safe to use, and if not, why.
+RuntimeDirectoryStatus CheckRuntimeDirectory();
+
 // The directory without a trailing separator, created when missing; nullopt when it cannot be
-// created or is not safe to use.
+// created or is not safe to use (CheckRuntimeDirectory says why).
 std::optional<std::string> RuntimeDirectory();
 
 }  // namespace lumora::platform

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "resources/resource_set.h"
+
 namespace lumora {
 namespace {
 
@@ -99,6 +101,8 @@ constexpr std::array<AcceleratorResource, 20> kAccelerators128{{
 }  // namespace
 
 const std::vector<MenuResource>& Menu128() {
+  if (const ResourceSet* set = InstalledResourceSet(); set != nullptr && !set->menu128.empty())
+    return set->menu128;
   static const std::vector<MenuResource> japanese = JapaneseMenu128();
   return japanese;
 }

@@ -36,7 +36,8 @@ struct AcceleratorResource {
   CommandId command{};
 };
 
-// Menu 128 of the active resource set, menus left to right.
+// Menu 128 of the active resource set, menus left to right; valid until another set is
+// installed.
 const std::vector<MenuResource>& Menu128();
 // Toolbar 128 (the same in every set; its tooltips are the command strings).
 std::span<const ToolbarButtonResource> Toolbar128();

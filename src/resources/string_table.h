@@ -1,22 +1,19 @@
 #pragma once
-// The tool's texts, addressed by resource number as every subsystem addresses them.
+// The tool's texts, addressed by the numbers of resources/string_ids.h.
 // Japanese is built in; a second language set carrying the same numbers can be installed
 // once at start-up (before any other thread runs) and then serves every look-up.
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace lumora {
+#include "resources/string_ids.h"
 
-// Numbers of the texts that code refers to by name. Command prompts use the command numbers.
-namespace string_id {
-inline constexpr std::uint32_t kAppTitle = 57344;     // "Lumora2"
-inline constexpr std::uint32_t kIdleMessage = 57345;  // "レディ"
-}  // namespace string_id
+namespace lumora {
 
 // One language's texts. Implementations are immutable once built.
 class StringSet {
@@ -36,6 +33,7 @@ class TableStringSet final : public StringSet {
   explicit TableStringSet(std::vector<Entry> entries);
   std::optional<std::string_view> Find(std::uint32_t id) const override;
   std::size_t size() const { return entries_.size(); }
+  std::span<const Entry> entries() const { return entries_; }  // by number
 
  private:
   std::vector<Entry> entries_;  // sorted by id

@@ -12,9 +12,6 @@
 
 namespace lumora {
 
-inline constexpr std::uint32_t kBoardEntryString = 131;    // "ﾎﾞｰﾄﾞ#%d"
-inline constexpr std::uint32_t kBoardCaptionString = 133;  // "ボード番号設定"
-inline constexpr std::uint32_t kBadBoardString = 134;      // "ボード番号が不正です"
 // The largest board number the dialog accepts.
 inline constexpr std::uint32_t kMaxChosenBoard = 16;
 
@@ -22,8 +19,8 @@ inline constexpr std::uint32_t kMaxChosenBoard = 16;
 std::vector<std::string> BoardEntries(std::span<const std::int32_t> boards);
 // The entry of `proposal`, or entry 0 when no entry holds it (also for an empty list).
 int InitialBoardEntry(std::span<const std::int32_t> boards, std::int32_t proposal);
-// OK with entry `selected` (-1: none). The chosen board, or none after message 134 was shown
-// (the dialog then stays open).
+// OK with entry `selected` (-1: none). The chosen board, or none after string_id::kBadBoardNumber
+// was shown (the dialog then stays open).
 std::optional<std::int32_t> AcceptBoardEntry(std::span<const std::int32_t> boards, int selected,
                                              MessagePort& messages);
 

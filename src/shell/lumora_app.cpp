@@ -5,16 +5,13 @@
 #include "board/board_errors.h"
 #include "core/command_line.h"
 #include "core/text_convert.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 namespace lumora {
 namespace {
 
 constexpr int kHostWaitMs = 1000;
-
-constexpr std::uint32_t kBadParameters = 167;
-constexpr std::uint32_t kHostInterfaceError = 168;
-constexpr std::uint32_t kBoardNotAttached = 176;
 
 std::string AppTitle() {
   return LoadString(string_id::kAppTitle);
@@ -50,7 +47,7 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
     if (command_line.form == LaunchForm::kHost) {
       settings.wakeup_mode = WakeupMode::kHost;
       if (!context_.host_event().Open(FieldText(record.event_name))) {
-        ShowError(LoadString(kHostInterfaceError));
+        ShowError(LoadString(string_id::kBoardInterfaceError));
         return false;
       }
       context_.host_event().Reset();
@@ -66,7 +63,7 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
     count = std::min<std::int32_t>(count, static_cast<std::int32_t>(kMaxBoards));
 
     if (command_line.launch_error != 0) {
-      ShowError(LoadString(kBadParameters));
+      ShowError(LoadString(string_id::kBadParameters));
       return Fail();
     }
     if (!SelectBoard(boards, count, record, identity))
@@ -104,7 +101,7 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
       context_.ReplaceRecord(record);
     } else if (command_line.folder_too_long && arguments.size() >= 2) {
       ports_.messages.Show(MessageBox{
-          AppTitle(), FormatString(kFolderArgumentTooLongString, ToUtf8(arguments[1]).c_str()),
+          AppTitle(), FormatString(string_id::kFolderPathTooLong, ToUtf8(arguments[1]).c_str()),
           MessageIcon::kWarning, MessageButtons::kOk});
     }
   }
@@ -135,7 +132,7 @@ bool CLumoraApp::SelectBoard(const BoardList& boards, std::int32_t count, ParamI
       std::span<const std::int32_t>(boards.data(), static_cast<std::size_t>(count));
   if (record.board != -1) {
     if (std::find(attached.begin(), attached.end(), record.board) == attached.end()) {
-      ShowError(FormatString(kBoardNotAttached, record.board));
+      ShowError(FormatString(string_id::kBoardNotAttached, record.board));
       return false;
     }
   } else if (count == 1) {

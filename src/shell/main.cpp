@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "board/board_session.h"
@@ -10,6 +12,7 @@
 #include "core/command_line.h"
 #include "core/settings_store.h"
 #include "shell/board_session_host.h"
+#include "lumora_version.h"
 #include "shell/lumora_app.h"
 #include "shell/noninteractive_board_chooser.h"
 #include "shell/noninteractive_message_port.h"
@@ -21,7 +24,37 @@
 #include "shell/qt/termination_signals.h"
 #include "sources/common/qm_board_image_writer.h"
 
+namespace {
+
+constexpr char kHelp[] =
+    "usage: lumora2 [--non-interactive] [UNIT [FOLDER]]\n"
+    "       lumora2 [--non-interactive] BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG "
+    "EVENT_NAME\n"
+    "       lumora2 --help | --version\n"
+    "  no arguments       the attached board, or the one chosen from a list when there are more\n"
+    "  UNIT               unit mode: board UNIT without enumeration, titled \"Lumora2 [UnitN]\"\n"
+    "  FOLDER             serve the pictures of FOLDER in stand-by, looping (UNIT may be \"\")\n"
+    "  nine arguments     a host's launch: BOARD 0..15, TYPE 1 camera, 2 movie file, 3 image\n"
+    "                     list, PARAM_NAME, LOOP_MODE 0 loop or 1 stop at the end, SX SY 0..2047,\n"
+    "                     XLNG YLNG 1..2048, EVENT_NAME the host's event (see lumora2-host)\n"
+    "  --non-interactive  no person: every message box goes to standard error as one line and\n"
+    "                     takes its default answer\n"
+    "--help and --version count only as the only argument; any other arguments are a launch "
+    "form.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Only alone: with other arguments, or as part of them, every word keeps its launch meaning.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("Lumora2 Version %s\n", LUMORA2_VERSION);
+    return 0;
+  }
+
   std::vector<std::u16string> arguments = lumora::ArgumentsFromArgv(argc, argv);
   const bool noninteractive = lumora::TakeNonInteractiveSwitch(arguments);
 
@@ -45,7 +78,7 @@ int main(int argc, char** argv) {
   }
   lumora::SettingsStore store(lumora::SettingsLocations::FromEnvironment());
   std::unique_ptr<lumora::StartupBoard> board = lumora::MakeStartupBoard();
-  lumora::PlatformNamedObjects objects;
+  lumora::PlatformNamedObjects objects(messages.get());
   lumora::QtMainFrame frame(*messages);
   lumora::QtSystemPort system;
 

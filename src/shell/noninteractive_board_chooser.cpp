@@ -4,6 +4,7 @@
 
 #include "core/command_line.h"
 #include "core/text_convert.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/board_choice.h"
 
@@ -27,7 +28,7 @@ std::optional<std::int32_t> NonInteractiveBoardChooser::ChooseBoard(
     std::span<const std::int32_t> boards, std::int32_t proposal) {
   const std::vector<std::string> entries = BoardEntries(boards);
   const int initial = InitialBoardEntry(boards, proposal);
-  std::string line = "[" + LoadString(kBoardCaptionString) + "] dialog 140: ";
+  std::string line = "[" + LoadString(string_id::kBoardChoiceCaption) + "] dialog 140: ";
   for (std::size_t i = 0; i < entries.size(); ++i)
     line += (i == 0 ? "" : "|") + entries[i];
   if (!entries.empty())

@@ -3,7 +3,7 @@
 //   [<caption>] dialog 140: <entry>|<entry>|... selected <entry>
 // and answered by one line of standard input: an empty line or the end of input is OK with the
 // selected entry, "cancel" cancels, a board number selects that board's entry (a number that no
-// entry holds leaves none selected, so OK shows message 134 and the next line is read; when the
+// entry holds leaves none selected, so OK shows kBadBoardNumber and the next line is read; when the
 // input has ended by then, the choice ends as cancelled).
 
 #include <cstdio>

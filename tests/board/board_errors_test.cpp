@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/system_error.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/recording_message_port.h"
 
@@ -14,23 +15,46 @@ namespace {
 
 TEST(BoardErrors, OpenFailureTable) {
   const std::pair<std::int32_t, std::uint32_t> table[] = {
-      {131329, 177}, {131330, 179}, {131331, 170}, {131332, 171}, {131333, 172},
-      {131334, 173}, {131335, 178}, {131336, 174}, {131337, 186}, {131338, 180},
-      {131339, 183}, {131340, 181}, {131341, 184}, {131342, 185}, {131343, 182},
-      {131587, 174}, {0, 175},      {131328, 175}, {131344, 175}, {-1, 175},
+      {131329, string_id::kDriverParameterError},
+      {131330, string_id::kDriverNotRunning},
+      {131331, string_id::kOpenCommandFailed},
+      {131332, string_id::kBoardCountReadFailed},
+      {131333, string_id::kBoardNumberReadFailed},
+      {131334, string_id::kDuplicateBoardNumber},
+      {131335, string_id::kDriverOutOfResources},
+      {131336, string_id::kBoardLibraryError},
+      {131337, string_id::kCommandPortOpenFailed},
+      {131338, string_id::kFileOpenError},
+      {131339, string_id::kBoardFileAccessFailed},
+      {131340, string_id::kBoardFileTypeError},
+      {131341, string_id::kOutOfMemory},
+      {131342, string_id::kOnBoardSystemFailed},
+      {131343, string_id::kBoardFileMismatch},
+      {131587, string_id::kBoardLibraryError},
+      {0, string_id::kDriverError},
+      {131328, string_id::kDriverError},
+      {131344, string_id::kDriverError},
+      {-1, string_id::kDriverError},
   };
   for (const auto& [code, id] : table)
     EXPECT_EQ(OpenFailureStringId(code), id) << code;
   EXPECT_EQ(OpenFailureText(131336), OpenFailureText(131587));
-  EXPECT_EQ(OpenFailureText(0), "[ OpenIPDev ]\n" + LoadString(175));
+  EXPECT_EQ(OpenFailureText(0), "[ OpenIPDev ]\n" + LoadString(string_id::kDriverError));
   EXPECT_EQ(OpenFailureText(131340),
             "[ OpenIPDev ]\nファイルタイプエラーが発生しました\n( ファイルサイズ < 256B )");
 }
 
 TEST(BoardErrors, EnumerationTableIsItsOwn) {
   const std::pair<std::int32_t, std::uint32_t> table[] = {
-      {131330, 169}, {131331, 170}, {131332, 171}, {131333, 172}, {131334, 173},
-      {131587, 174}, {131336, 175}, {131329, 175}, {0, 175},
+      {131330, string_id::kNoKtUnit},
+      {131331, string_id::kOpenCommandFailed},
+      {131332, string_id::kBoardCountReadFailed},
+      {131333, string_id::kBoardNumberReadFailed},
+      {131334, string_id::kDuplicateBoardNumber},
+      {131587, string_id::kBoardLibraryError},
+      {131336, string_id::kDriverError},
+      {131329, string_id::kDriverError},
+      {0, string_id::kDriverError},
   };
   for (const auto& [code, id] : table)
     EXPECT_EQ(EnumerationFailureStringId(code), id) << code;
@@ -64,7 +88,7 @@ TEST(BoardErrors, ReportFailureShowsTheRecordedReasonElseTheToolText) {
   for (const Case& c : cases) {
     testing::RecordingMessagePort messages;
     errno = ENOENT;  // only the recorded code counts, not whatever errno holds now
-    ReportFailure(messages, MessageIcon::kWarning, c.error, 154);
+    ReportFailure(messages, MessageIcon::kWarning, c.error, string_id::kCaptureFailed);
     ASSERT_EQ(messages.shown.size(), 1u) << c.error;
     EXPECT_EQ(messages.shown[0].caption, c.caption) << c.error;
     EXPECT_EQ(messages.shown[0].text, c.text) << c.error;

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "board/board_errors.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "session_support.h"
 #include "support/emulator.h"
@@ -58,7 +59,7 @@ TEST_F(BoardSessionTest, ListenerPostsOneEventPerSignalledWait) {
   ASSERT_EQ(served.size(), 3u);
   for (const TaskSignalEvent& event : served) {
     EXPECT_EQ(event.message, kTaskSignalMessage);
-    EXPECT_EQ(event.kind, kTaskSignalArrived);
+    EXPECT_EQ(event.kind, TaskSignalKind::kArrived);
     EXPECT_EQ(event.record.image_id, 3);
     EXPECT_EQ(event.record.signal_count, 1);
   }
@@ -104,7 +105,7 @@ TEST_F(BoardSessionTest, BoardDownGivesExactlyOneFailureEvent) {
   ASSERT_EQ(emulator.Tool("down --board 0").status, 0);
   const auto event = sink.Pop();
   ASSERT_TRUE(event.has_value());
-  EXPECT_EQ(event->kind, kTaskSignalFailed);
+  EXPECT_EQ(event->kind, TaskSignalKind::kFailed);
   EXPECT_NE(event->record.error, 0);
   // The listener has ended; its leftovers go with StopListener, which posts nothing more.
   session.StopListener();
@@ -137,6 +138,41 @@ TEST_F(BoardSessionTest, BeginWithTheDeviceOpenOpensOnlyANewListener) {
   EXPECT_EQ(emulator.LogLines("config board=0").back(), "config board=0 type=0");
 }
 
+// The end of a session a host started (WakeupMode 2) stops the listener and closes its handle,
+// as with 1.
+TEST_F(BoardSessionTest, EndOfAHostStartedSessionStopsTheListenerAndClosesItsHandle) {
+  host.wakeup_mode = WakeupMode::kHost;
+  BoardSession session(host, messages, wait);
+  session.Begin(sink);
+  ASSERT_TRUE(session.listener_present());
+  ASSERT_NE(session.listener_block().listener, 0);
+  session.End();
+  EXPECT_FALSE(session.listener_present());
+  EXPECT_EQ(session.listener_block().listener, 0);
+}
+
+// The listener's tests, in order (the library can report a cancelled wait with an error at once).
+TEST(ListenerStepTest, CancelledBeforeErrorBeforeSignalAndACountOfZeroPostsNothing) {
+  struct Case {
+    std::int32_t cancelled;
+    std::int32_t error;
+    std::int32_t signal_count;
+    ListenerStep step;
+  };
+  for (const Case& c :
+       {Case{1, 0x2010E, 2, ListenerStep::kStop}, Case{1, 0, 0, ListenerStep::kStop},
+        Case{0, 0x2010E, 3, ListenerStep::kPostFailureAndStop},
+        Case{0, 0, 2, ListenerStep::kPostSignal}, Case{0, 0, 0, ListenerStep::kWaitAgain},
+        Case{0, 0, -1, ListenerStep::kWaitAgain}}) {
+    SCOPED_TRACE(::testing::Message() << c.cancelled << " " << c.error << " " << c.signal_count);
+    TaskSignalRecord record{};
+    record.cancelled = c.cancelled;
+    record.error = c.error;
+    record.signal_count = c.signal_count;
+    EXPECT_EQ(DecideListenerStep(record), c.step);
+  }
+}
+
 TEST_F(BoardSessionTest, EndInDataPlayLeavesTheListenerAndTheSourceType) {
   host.wakeup_mode = WakeupMode::kNone;
   BoardSession session(host, messages, wait);
@@ -152,10 +188,11 @@ TEST_F(BoardSessionTest, OpenFailureShowsItsTextThenTheSessionFailure) {
   BoardSession session(host, messages, wait);
   session.Begin(sink);
   ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[0].text, "[ OpenIPDev ]\n" + LoadString(186));
+  EXPECT_EQ(messages.shown[0].text,
+            "[ OpenIPDev ]\n" + LoadString(string_id::kCommandPortOpenFailed));
   EXPECT_EQ(messages.shown[0].caption, "Lumora2");
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::kError);
-  EXPECT_EQ(messages.shown[1].text, LoadString(143));
+  EXPECT_EQ(messages.shown[1].text, LoadString(string_id::kBoardInterfaceErrorQuit));
   EXPECT_EQ(messages.shown[1].caption, "Lumora2 Error");
   EXPECT_EQ(host.host_event_signals, 1);
   EXPECT_EQ(host.close_requests, 1);
@@ -167,7 +204,7 @@ TEST_F(BoardSessionTest, OpenFailureWithoutHostEventSignalsNothing) {
   BoardSession session(host, messages, wait);
   EXPECT_EQ(session.Open(false), -1);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "[ OpenIPDev ]\n" + LoadString(174));
+  EXPECT_EQ(messages.shown[0].text, "[ OpenIPDev ]\n" + LoadString(string_id::kBoardLibraryError));
   EXPECT_EQ(host.host_event_signals, 0);
   EXPECT_EQ(wait.runs, 0);  // no reconnect asked
 }
@@ -178,7 +215,7 @@ TEST_F(BoardSessionTest, ListenerThatCannotOpenIsASessionFailure) {
   session.Begin(sink);
   EXPECT_NE(session.device(), 0);  // the device opened; only the listener failed
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, LoadString(143));
+  EXPECT_EQ(messages.shown[0].text, LoadString(string_id::kBoardInterfaceErrorQuit));
   EXPECT_EQ(messages.shown[0].caption, "Lumora2 Error");
   EXPECT_EQ(host.close_requests, 1);
   EXPECT_FALSE(session.listener_present());

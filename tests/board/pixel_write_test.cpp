@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "bitmap_fixture.h"
@@ -76,6 +78,51 @@ TEST(PixelWrite, Yuy2KeepsLuminanceAndChroma) {
   ASSERT_EQ(WriteBitmap(planes.target, nullptr, bitmap.bits.data(), bitmap.header.data()), 0);
   EXPECT_EQ(planes.image, (std::vector<std::uint8_t>{10, 30, 50, 70}));
   EXPECT_EQ(planes.first, (std::vector<std::uint8_t>{20, 40, 60, 80}));
+}
+
+// Written at an odd sx onto a luminance + UV image, U and V follow the image column (U at even,
+// V at odd x), not the column of the write's start.
+TEST(PixelWrite, ChromaFollowsTheImageColumnAtAnOddStart) {
+  const std::int32_t rect[4] = {1, 0, 4, 1};
+  {
+    auto bitmap = MakeBitmap(4, 1, 16, 0x32595559);
+    const std::uint8_t row[8] = {10, 20, 30, 40, 50, 60, 70, 80};  // Y0 U Y1 V Y2 U Y3 V
+    std::memcpy(bitmap.bits.data(), row, 8);
+    Planes planes(1, 6, 1);
+    ASSERT_EQ(WriteBitmap(planes.target, rect, bitmap.bits.data(), bitmap.header.data()), 0);
+    EXPECT_EQ(planes.image, (std::vector<std::uint8_t>{0, 10, 30, 50, 70, 0}));
+    // x 1: V of pixel 0; x 2: U of pixel 1; x 3: V of pixel 2; x 4: U of pixel 3.
+    EXPECT_EQ(planes.first, (std::vector<std::uint8_t>{0, 40, 20, 80, 60, 0}));
+  }
+  // A colour picture: the chroma each pixel gets at an even and an odd column, from writes at 0.
+  const auto colour = [](std::initializer_list<std::array<std::uint8_t, 3>> pixels) {
+    auto bitmap = MakeBitmap(static_cast<int>(pixels.size()), 1, 32);
+    int x = 0;
+    for (const auto& bgr : pixels) {
+      std::uint8_t* p = PixelAt(bitmap, x++, 0, 4);
+      p[0] = bgr[0], p[1] = bgr[1], p[2] = bgr[2];
+    }
+    return bitmap;
+  };
+  const std::array<std::uint8_t, 3> a = {50, 100, 200};  // blue, green, red
+  const std::array<std::uint8_t, 3> b = {200, 100, 50};
+  Planes at_zero(1, 4, 1);
+  auto ab = colour({a, b});
+  ASSERT_EQ(WriteBitmap(at_zero.target, nullptr, ab.bits.data(), ab.header.data()), 0);
+  const std::uint8_t u_of_a = at_zero.first[0];
+  const std::uint8_t v_of_b = at_zero.first[1];
+  Planes swapped(1, 4, 1);
+  auto ba = colour({b, a});
+  ASSERT_EQ(WriteBitmap(swapped.target, nullptr, ba.bits.data(), ba.header.data()), 0);
+  const std::uint8_t u_of_b = swapped.first[0];
+  const std::uint8_t v_of_a = swapped.first[1];
+  ASSERT_NE(u_of_a, v_of_a);
+  ASSERT_NE(u_of_b, v_of_b);
+  Planes odd(1, 6, 1);
+  const std::int32_t at_one[4] = {1, 0, 2, 1};
+  ASSERT_EQ(WriteBitmap(odd.target, at_one, ab.bits.data(), ab.header.data()), 0);
+  EXPECT_EQ(odd.first[1], v_of_a);  // odd column: V
+  EXPECT_EQ(odd.first[2], u_of_b);  // even column: U
 }
 
 TEST(PixelWrite, OneBitUsesItsColourTable) {

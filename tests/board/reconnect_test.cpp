@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include "board/board_session.h"
 #include "board/qt/reconnect_dialog.h"
+#include "resources/resource_module.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "session_support.h"
 #include "support/emulator.h"
@@ -51,6 +54,20 @@ TEST(ReConnectDialogTest, RunsOneHundredTicksThenAccepts) {
   EXPECT_EQ(bar->value(), 100);
 }
 
+TEST(ReConnectDialogTest, TextsFollowTheLoadedSet) {
+  ASSERT_EQ(LoadResourceModule(LUMORA_ENGLISH_MODULE), 0);
+  {
+    ReConnectDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Reconnect");
+    EXPECT_EQ(dialog.findChild<QLabel*>()->text(), "Reconnecting...");
+    EXPECT_EQ(dialog.findChild<QPushButton*>("2")->text(), "Cancel");
+  }
+  UnloadEnglishResourceModule();
+  ReConnectDialog dialog;
+  EXPECT_EQ(dialog.findChild<QLabel*>()->text(), QString::fromUtf8("再接続しています..."));
+  EXPECT_EQ(dialog.findChild<QPushButton*>("2")->text(), QString::fromUtf8("キャンセル"));
+}
+
 TEST(ReConnectDialogTest, CancelStopsTheWait) {
   ReConnectDialog dialog(nullptr, 5ms);
   bool clicked = false;
@@ -82,7 +99,7 @@ TEST_F(ReconnectTest, EmulatorKilledYesRestartedNewListenerServes) {
   emulator.Kill();
   const auto failure = sink.Pop();
   ASSERT_TRUE(failure.has_value());
-  ASSERT_EQ(failure->kind, kTaskSignalFailed);
+  ASSERT_EQ(failure->kind, TaskSignalKind::kFailed);
 
   messages.answers.push_back(MessageAnswer::kYes);
   bool restarted = false;
@@ -91,7 +108,7 @@ TEST_F(ReconnectTest, EmulatorKilledYesRestartedNewListenerServes) {
   session.Reconnect();
   ASSERT_TRUE(restarted);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, LoadString(187));
+  EXPECT_EQ(messages.shown[0].text, LoadString(string_id::kReconnectQuestion));
   EXPECT_EQ(messages.shown[0].buttons, MessageButtons::kYesNo);
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::kQuestion);
   EXPECT_EQ(host.close_requests, 0);
@@ -104,7 +121,7 @@ TEST_F(ReconnectTest, EmulatorKilledYesRestartedNewListenerServes) {
   testing::BackgroundTool tool(emulator, "signal --board 0 --image 2");
   const auto event = sink.Pop();
   ASSERT_TRUE(event.has_value());
-  EXPECT_EQ(event->kind, kTaskSignalArrived);
+  EXPECT_EQ(event->kind, TaskSignalKind::kArrived);
   std::int32_t error_word = 0;
   SignalRespons(session.device(), event->record.task_id, 0, &error_word, 1);
   EXPECT_EQ(tool.Finish(), "task 1 status 0 error 0\n");
@@ -116,7 +133,7 @@ TEST_F(ReconnectTest, CancelInTheDialogClosesWithoutASecondOpen) {
   BoardSession session(host, messages, dialog_wait);
   session.Begin(sink);
   ASSERT_EQ(emulator.Tool("down --board 0").status, 0);
-  ASSERT_EQ(sink.Pop()->kind, kTaskSignalFailed);
+  ASSERT_EQ(sink.Pop()->kind, TaskSignalKind::kFailed);
   ASSERT_EQ(emulator.Tool("log --clear").status, 0);
 
   messages.answers.push_back(MessageAnswer::kYes);
@@ -137,7 +154,7 @@ TEST_F(ReconnectTest, NoClosesAndLeavesTheBoardAlone) {
   BoardSession session(host, messages, wait);
   session.Begin(sink);
   ASSERT_EQ(emulator.Tool("down --board 0").status, 0);
-  ASSERT_EQ(sink.Pop()->kind, kTaskSignalFailed);
+  ASSERT_EQ(sink.Pop()->kind, TaskSignalKind::kFailed);
   ASSERT_EQ(emulator.Tool("up --board 0").status, 0);
   messages.answers.push_back(MessageAnswer::kNo);
   session.Reconnect();
@@ -153,7 +170,7 @@ TEST_F(ReconnectTest, BoardBackAtOnceNeedsNoDialog) {
   BoardSession session(host, messages, wait);
   session.Begin(sink);
   ASSERT_EQ(emulator.Tool("down --board 0").status, 0);
-  ASSERT_EQ(sink.Pop()->kind, kTaskSignalFailed);
+  ASSERT_EQ(sink.Pop()->kind, TaskSignalKind::kFailed);
   ASSERT_EQ(emulator.Tool("up --board 0").status, 0);
   messages.answers.push_back(MessageAnswer::kYes);
   session.Reconnect();
@@ -170,12 +187,13 @@ TEST_F(ReconnectTest, FailedRetryIsReportedAndCloses) {
   BoardSession session(host, messages, wait);
   session.Begin(sink);
   ASSERT_EQ(emulator.Tool("down --board 0").status, 0);
-  ASSERT_EQ(sink.Pop()->kind, kTaskSignalFailed);
+  ASSERT_EQ(sink.Pop()->kind, TaskSignalKind::kFailed);
   messages.answers.push_back(MessageAnswer::kYes);
   session.Reconnect();
   EXPECT_EQ(wait.runs, 1);
   ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[1].text, "[ OpenIPDev ]\n" + LoadString(185));
+  EXPECT_EQ(messages.shown[1].text,
+            "[ OpenIPDev ]\n" + LoadString(string_id::kOnBoardSystemFailed));
   EXPECT_EQ(host.close_requests, 1);
   EXPECT_EQ(emulator.LogLines("flags=0x100 failed").size(), 2u);  // exactly one retry
 }
@@ -185,13 +203,13 @@ TEST_F(ReconnectTest, ListenerThatCannotRestartIsReportedAndCloses) {
   BoardSession session(host, messages, wait);
   session.Begin(sink);
   ASSERT_EQ(emulator.Tool("down --board 0").status, 0);
-  ASSERT_EQ(sink.Pop()->kind, kTaskSignalFailed);
+  ASSERT_EQ(sink.Pop()->kind, TaskSignalKind::kFailed);
   ASSERT_EQ(emulator.Tool("up --board 0").status, 0);
   ASSERT_EQ(emulator.Tool("fail-open --board 0 --code 131337 --listener").status, 0);
   messages.answers.push_back(MessageAnswer::kYes);
   session.Reconnect();
   ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[1].text, LoadString(168));
+  EXPECT_EQ(messages.shown[1].text, LoadString(string_id::kBoardInterfaceError));
   EXPECT_EQ(messages.shown[1].caption, "Lumora2");
   EXPECT_EQ(messages.shown[1].icon, MessageIcon::kError);
   EXPECT_EQ(host.close_requests, 1);

@@ -215,7 +215,13 @@ TEST(ReadNumberArgument, ReadsLikeTheHostExpectsOnHostileInput) {
       {u"99999999999999999999999999999999999999", kMax},
       {u"-99999999999999999999999999999999999999", kMin},
       {u"4294967296", kMax},  // must not wrap round to 0
-      {u"１２", 0},           // full-width digits are not digits
+      // More than 19 digits: the magnitude saturates and never overflows 64 bits (2^64 + 5 and
+      // 2 x 2^64 + 5 would wrap round to 5, 2^64 - 1 to -1).
+      {u"18446744073709551621", kMax},
+      {u"36893488147419103237", kMax},
+      {u"-18446744073709551621", kMin},
+      {u"-18446744073709551615", kMin},
+      {u"１２", 0},  // full-width digits are not digits
   };
   for (const auto& [text, value] : cases) {
     EXPECT_EQ(ReadNumberArgument(text), value) << std::string(text.begin(), text.end());

@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "core/app_settings.h"
 #include "core/settings_store.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -19,13 +27,9 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lumora_settings_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = folder_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   SettingsLocations Locations() const {
     return {(dir_ / "machine.ini").string(), (dir_ / "user" / "user.ini").string()};
@@ -66,7 +70,7 @@ class SettingsTest : public ::testing::Test {
     s.frame_step = 25;
     s.sub_type = 0xE436EB7Du;  // an RGB subtype's first word: above the signed range
     s.video_sub_type = 1;
-    s.compress_range = 1;
+    s.compress_range = CompressRange::kOn;
     ParamInfo p;
     p.type = SourceType::kImageList;
     p.sx = 8;
@@ -80,6 +84,7 @@ class SettingsTest : public ::testing::Test {
     saved_param_ = p;
   }
 
+  testing::TempDir folder_{"lumora2-settings"};
   fs::path dir_;
   AppSettings saved_settings_;
   ParamInfo saved_param_;
@@ -207,6 +212,24 @@ TEST_F(SettingsTest, KeepStandbyLeavesTheCommandLineRecord) {
   EXPECT_EQ(s.mode, SourceKind::kCamera);
 }
 
+TEST_F(SettingsTest, CompressRangeKeepsTheStoredNumber) {
+  // Any number but 0 switches the expansion on; the number itself is written back unchanged.
+  WriteFile(dir_ / "machine.ini",
+            "[SOFTWARE]\nTORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\CompressRange=2\n");
+  SettingsStore store(Locations());
+  AppSettings s;
+  ParamInfo p;
+  LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p);
+  EXPECT_TRUE(CompressRangeOn(s.compress_range));
+  SaveSettings(store, SettingsKeys::ForBoard(0), s, p);
+  EXPECT_NE(ReadFile(dir_ / "machine.ini").find("CompressRange=2"), std::string::npos);
+
+  s.compress_range = CompressRange::kOff;
+  EXPECT_FALSE(CompressRangeOn(s.compress_range));
+  SaveSettings(store, SettingsKeys::ForBoard(0), s, p);
+  EXPECT_NE(ReadFile(dir_ / "machine.ini").find("CompressRange=0"), std::string::npos);
+}
+
 TEST_F(SettingsTest, StringsOver520BytesAreMissing) {
   const std::string fits(260, 'a'), too_long(261, 'a');
   WriteFile(dir_ / "machine.ini", "[k]\nfits=" + fits + "\nlong=" + too_long +
@@ -325,6 +348,180 @@ TEST_F(SettingsTest, SaveReplacesTheFileWholeAndFailsSilently) {
   AppSettings loaded;
   EXPECT_TRUE(LoadSettings(reread, SettingsKeys::ForBoard(0), false, loaded, p));
   EXPECT_EQ(loaded, saved_settings_);
+}
+
+// --- a machine-wide file this user cannot write ---------------------------------------------
+
+constexpr char kMachineWide[] =
+    "[SOFTWARE]\n"
+    "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\Lang=2\n"
+    "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\mode=1\n"
+    "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\sx=33\n"
+    "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B001\\mode=2\n"
+    "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B001\\xlng=700\n";
+
+TEST_F(SettingsTest, UnwritableMachineFileIsReadAndTheUserFileKeepsWhatIsSaved) {
+  WriteFile(dir_ / "machine.ini", kMachineWide);
+  // No write permission for anyone: read-only for root too.
+  fs::permissions(dir_ / "machine.ini",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // "Lang" and "User" count only in the machine-wide file.
+  WriteFile(dir_ / "user" / "user.ini",
+            "[SOFTWARE]\nTORVANE\\KT410SYS\\User=1\nTORVANE\\KT410SYS\\TOOLS\\Lumora2\\Lang=1\n");
+  const std::string machine_before = ReadFile(dir_ / "machine.ini");
+  {
+    SettingsStore store(Locations());
+    EXPECT_FALSE(store.machine_file_writable());
+    EXPECT_EQ(ReadLanguage(store), 2);
+    EXPECT_FALSE(ReadUserRoot(store));
+    EXPECT_EQ(store.settings_root(), SettingsRoot::kMachine);
+    AppSettings s;
+    ParamInfo p;
+    LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p);
+    EXPECT_EQ(s.mode, SourceKind::kImageListOrFolder);  // the machine-wide values
+    EXPECT_EQ(s.sx, 33);
+    s.mode = SourceKind::kCamera;
+    s.xlng = 640;
+    SaveSettings(store, SettingsKeys::ForBoard(0), s, p);
+  }
+  EXPECT_EQ(ReadFile(dir_ / "machine.ini"), machine_before);
+  EXPECT_NE(ReadFile(dir_ / "user" / "user.ini").find("B000\\mode=2"), std::string::npos);
+
+  // The next run: what was saved, and the machine-wide values of what was never saved.
+  SettingsStore again(Locations());
+  AppSettings s;
+  ParamInfo p;
+  LoadSettings(again, SettingsKeys::ForBoard(0), false, s, p);
+  EXPECT_EQ(s.mode, SourceKind::kCamera);
+  EXPECT_EQ(s.sx, 33);
+  EXPECT_EQ(s.xlng, 640);
+  AppSettings other;
+  LoadSettings(again, SettingsKeys::ForBoard(1), false, other, p);
+  EXPECT_EQ(other.mode, SourceKind::kCamera);
+  EXPECT_EQ(other.xlng, 700);
+  EXPECT_EQ(ReadLanguage(again), 2);
+}
+
+TEST_F(SettingsTest, MissingMachineFileInAFolderNobodyMayWriteKeepsTheSettingsPerUser) {
+  const SettingsLocations locations{(dir_ / "etc" / "lumora2" / "machine.ini").string(),
+                                    (dir_ / "config" / "lumora2" / "user.ini").string()};
+  fs::create_directories(dir_ / "etc");
+  fs::permissions(dir_ / "etc", fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+  AppSettings saved;
+  saved.mode = SourceKind::kCamera;
+  saved.wakeup_mode = WakeupMode::kUser;
+  ParamInfo param;
+  param.type = SourceType::kFolder;
+  SetFieldText(param.param_name, u"/pictures");
+  {
+    SettingsStore store(locations);
+    EXPECT_FALSE(store.machine_file_writable());
+    SaveSettings(store, SettingsKeys::ForBoard(0), saved, param);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "etc" / "lumora2"));
+  ASSERT_TRUE(fs::exists(locations.user_file));
+
+  SettingsStore again(locations);
+  AppSettings loaded;
+  ParamInfo loaded_param;
+  EXPECT_TRUE(LoadSettings(again, SettingsKeys::ForBoard(0), false, loaded, loaded_param));
+  EXPECT_EQ(loaded.mode, SourceKind::kCamera);
+  EXPECT_EQ(loaded.wakeup_mode, WakeupMode::kUser);
+  EXPECT_EQ(FieldText(loaded_param.param_name), u"/pictures");
+}
+
+TEST_F(SettingsTest, WritableMachineFileIsWhereTheSettingsGo) {
+  // A missing file whose folders can be made counts as writable, as an existing writable one.
+  SettingsStore missing({(dir_ / "a" / "b" / "machine.ini").string(), Locations().user_file});
+  EXPECT_TRUE(missing.machine_file_writable());
+  SaveFullStore(0);
+  SettingsStore store(Locations());
+  EXPECT_TRUE(store.machine_file_writable());
+  EXPECT_FALSE(fs::exists(dir_ / "user" / "user.ini"));
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name))
+      old_ = old;
+    if (value != nullptr)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(SettingsLocations, EmptyVariablesCountAsUnset) {
+  ScopedEnvironment home("HOME", "/home/someone");
+  {
+    ScopedEnvironment machine("LUMORA2_MACHINE_SETTINGS", "");
+    ScopedEnvironment user("LUMORA2_USER_SETTINGS", "");
+    ScopedEnvironment config("XDG_CONFIG_HOME", "");
+    const SettingsLocations locations = SettingsLocations::FromEnvironment();
+    EXPECT_EQ(locations.machine_file, "/etc/lumora2/machine.ini");
+    EXPECT_EQ(locations.user_file, "/home/someone/.config/lumora2/user.ini");
+  }
+  {
+    ScopedEnvironment machine("LUMORA2_MACHINE_SETTINGS", nullptr);
+    ScopedEnvironment user("LUMORA2_USER_SETTINGS", nullptr);
+    ScopedEnvironment config("XDG_CONFIG_HOME", "/config");
+    EXPECT_EQ(SettingsLocations::FromEnvironment().user_file, "/config/lumora2/user.ini");
+  }
+  {
+    ScopedEnvironment machine("LUMORA2_MACHINE_SETTINGS", "/m.ini");
+    ScopedEnvironment user("LUMORA2_USER_SETTINGS", "/u.ini");
+    ScopedEnvironment config("XDG_CONFIG_HOME", "/config");
+    const SettingsLocations locations = SettingsLocations::FromEnvironment();
+    EXPECT_EQ(locations.machine_file, "/m.ini");
+    EXPECT_EQ(locations.user_file, "/u.ini");
+  }
+}
+
+// An empty variable counts as unset: settings never go to "/lumora2/..." (or to "").
+TEST(SettingsLocationsTest, EmptyVariablesCountAsUnset) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name :
+       {"XDG_CONFIG_HOME", "HOME", "LUMORA2_USER_SETTINGS", "LUMORA2_MACHINE_SETTINGS"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+  }
+  ::setenv("HOME", "/home/someone", 1);
+  ::setenv("XDG_CONFIG_HOME", "", 1);
+  ::setenv("LUMORA2_USER_SETTINGS", "", 1);
+  ::setenv("LUMORA2_MACHINE_SETTINGS", "", 1);
+  SettingsLocations locations = SettingsLocations::FromEnvironment();
+  EXPECT_EQ(locations.user_file, "/home/someone/.config/lumora2/user.ini");
+  EXPECT_EQ(locations.machine_file, "/etc/lumora2/machine.ini");
+  ::setenv("HOME", "", 1);
+  locations = SettingsLocations::FromEnvironment();
+  EXPECT_NE(locations.user_file.rfind("/lumora2/", 0), 0u) << locations.user_file;
+  EXPECT_EQ(locations.user_file, "/tmp/.config/lumora2/user.ini");
+  for (const Saved& s : saved) {
+    if (s.value)
+      ::setenv(s.name, s.value->c_str(), 1);
+    else
+      ::unsetenv(s.name);
+  }
 }
 
 TEST(FolderRule, ServesTheFolderInStandby) {

@@ -147,7 +147,7 @@ TEST_F(HostSendTest, TakenButNotSignalledIsATimeout) {
 TEST_F(HostSendTest, NoWindowIsAnError) {
   const Lumora2ParamInfo record = Record();
   Lumora2SendResult result{};
-  EXPECT_EQ(lumora2_send(nullptr, &record, 100, &result), -1);
+  EXPECT_EQ(lumora2_send(nullptr, &record, 100, &result), LUMORA2_E_NO_WINDOW);
   EXPECT_EQ(result.posted, 0);
 }
 

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -61,6 +62,26 @@ TEST_F(RuntimeDirTest, RefusesADirectoryOthersCanReachOrALink) {
   ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
   ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
   EXPECT_FALSE(RuntimeDirectory());
+}
+
+// An unusable folder is not only refused: what is wrong with it is said (issue 17, item 11).
+TEST_F(RuntimeDirTest, SaysWhatIsWrongWithAnUnusableFolder) {
+  const std::string path = (root_ / "lumora2").string();
+  ASSERT_EQ(::mkdir(path.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+  RuntimeDirectoryStatus status = CheckRuntimeDirectory();
+  EXPECT_EQ(status.path, path);
+  EXPECT_FALSE(status.usable());
+  EXPECT_NE(status.problem.find("0777"), std::string::npos) << status.problem;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(path.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    status = CheckRuntimeDirectory();
+    EXPECT_FALSE(status.usable());
+    EXPECT_NE(status.problem.find("user 65534"), std::string::npos) << status.problem;
+  }
+  ASSERT_EQ(::rmdir(path.c_str()), 0);
+  EXPECT_TRUE(CheckRuntimeDirectory().usable());
 }
 
 using InstanceLockTest = testing::RuntimeDirFixture;
@@ -426,6 +447,104 @@ TEST_F(ControlSocketTest, SecondListenerForALiveTitleFails) {
   ControlServer second;
   EXPECT_FALSE(ControlServer::Listen("Lumora2", second));
   EXPECT_EQ(BringWindowToFront("Lumora2"), ControlResult::kDone);
+}
+
+// A copy-data request of exactly the largest accepted size is handled; one byte more is refused.
+TEST_F(ControlSocketTest, RequestOfExactlyTheLargestAcceptedSizeIsHandled) {
+  StartServer("Lumora2");
+  const auto [status, answered] = RawCopyData("Lumora2", kMaxCopyDataBytes, kMaxCopyDataBytes);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(status, static_cast<std::uint32_t>(ControlStatus::kHandled));
+  const auto [over, over_answered] =
+      RawCopyData("Lumora2", kMaxCopyDataBytes + 1, kMaxCopyDataBytes + 1);
+  ASSERT_TRUE(over_answered);
+  EXPECT_EQ(over, static_cast<std::uint32_t>(ControlStatus::kRefused));
+  std::vector<std::uint8_t> largest(kMaxCopyDataBytes, 0x11);
+  EXPECT_EQ(SendCopyData("Lumora2", 9, largest), ControlResult::kDone);
+  std::lock_guard lock(handler_.mutex);
+  ASSERT_EQ(handler_.records.size(), 2u);
+  EXPECT_EQ(handler_.tags.back(), 9u);
+}
+
+// A peer that connects and sends nothing never holds the serving thread (issue 17, item 10).
+TEST_F(ControlSocketTest, QuietPeersNeverDelayTheWindowOrOtherHosts) {
+  ASSERT_TRUE(ControlServer::Listen("Lumora2", server_));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = ControlSocketPath(*RuntimeDirectory(), "Lumora2");
+  std::memcpy(address.sun_path, path.c_str(), path.size());
+  // Twenty quiet peers and one that sends half a request; the window serves after each
+  // arrives (as its notifier would), and no call waits for any of them.
+  std::vector<UniqueFd> quiet;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 21; ++i) {
+    quiet.emplace_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+    ASSERT_EQ(::connect(quiet.back().get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)),
+              0);
+    if (i == 20) {
+      const std::uint32_t half[2] = {0x4A, 0};
+      ASSERT_EQ(::send(quiet.back().get(), half, sizeof half, 0), 8);
+    }
+    EXPECT_EQ(server_.ServePending(handler_), 0);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
+      << "ServePending waited for quiet peers";
+  EXPECT_EQ(server_.open_connections(), 21u);
+  // Another host is served at once meanwhile.
+  serving_ = std::thread([this] {
+    while (!stop_) {
+      pollfd p{server_.fd(), POLLIN, 0};
+      if (::poll(&p, 1, 20) > 0)
+        server_.ServePending(handler_);
+    }
+  });
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(BringWindowToFront("Lumora2"), ControlResult::kDone);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+  // Past their deadline the quiet ones are dropped: each sees its connection closed.
+  for (UniqueFd& fd : quiet) {
+    pollfd p{fd.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, kRequestDeadlineMs + 2000), 1);
+    char byte = 0;
+    EXPECT_EQ(::recv(fd.get(), &byte, 1, 0), 0);
+  }
+}
+
+TEST(ControlRequestParser, ReadsOnlyWhatARequestNeeds) {
+  const auto words = [](std::initializer_list<std::uint32_t> values, std::size_t extra = 0) {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t v : values)
+      for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    bytes.resize(bytes.size() + extra, 0x33);
+    return bytes;
+  };
+  using State = ParsedRequest::State;
+  EXPECT_EQ(ParseControlRequest(words({})).state, State::kIncomplete);
+  EXPECT_EQ(ParseControlRequest(words({0x0001})).state, State::kComplete);
+  EXPECT_EQ(ParseControlRequest(words({0x8065})).state, State::kComplete);
+  EXPECT_EQ(ParseControlRequest(words({0x1234})).state, State::kInvalid);
+  EXPECT_EQ(ParseControlRequest(words({0x4A, 7})).state, State::kIncomplete);
+  EXPECT_EQ(ParseControlRequest(words({0x4A, 7, 0})).state, State::kEmptyData);
+  EXPECT_EQ(ParseControlRequest(words({0x4A, 7, 5}, 4)).state, State::kIncomplete);
+  const std::vector<std::uint8_t> complete = words({0x4A, 7, 5}, 9);
+  const ParsedRequest parsed = ParseControlRequest(complete);
+  EXPECT_EQ(parsed.state, State::kComplete);
+  EXPECT_EQ(parsed.tag, 7u);
+  EXPECT_EQ(parsed.payload.size(), 5u);
+  EXPECT_EQ(ParseControlRequest(words({0x4A, 7, kMaxCopyDataBytes + 1})).state, State::kInvalid);
+  EXPECT_EQ(ParseControlRequest(words({0x4A, 7, kMaxCopyDataBytes}, kMaxCopyDataBytes)).state,
+            State::kComplete);
+}
+
+// A stopped window (it listens but never reads) makes every client call give up in time.
+TEST_F(ControlSocketTest, AStoppedWindowMakesClientsTimeOut) {
+  ASSERT_TRUE(ControlServer::Listen("Lumora2", server_));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SendCopyData("Lumora2", 0, PatternRecord(3), nullptr, 300), ControlResult::kTimedOut);
+  EXPECT_EQ(PostFetchRecord("Lumora2", 300), ControlResult::kTimedOut);
+  EXPECT_EQ(BringWindowToFront("Lumora2", 0), ControlResult::kTimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 TEST_F(ControlSocketTest, PeerOfAnotherUserIsRefusedUnread) {

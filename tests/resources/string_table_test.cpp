@@ -2,31 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/string_ids.h"
+
 namespace lumora {
 namespace {
 
 TEST(StringTable, BuiltInTextsAreFoundByNumber) {
   EXPECT_EQ(LoadString(string_id::kAppTitle), "Lumora2");
   EXPECT_EQ(LoadString(string_id::kIdleMessage), "レディ");
-  EXPECT_EQ(LoadString(167), "不正なパラメータが渡されました");
-  EXPECT_EQ(LoadString(32774), "再生\n再生");
+  EXPECT_EQ(LoadString(string_id::kBadParameters), "不正なパラメータが渡されました");
+  EXPECT_EQ(LoadString(command_id::kPlay), "再生\n再生");
   EXPECT_EQ(LoadString(12345), "");
 }
 
 TEST(StringTable, FormatsNumbersAndTexts) {
-  EXPECT_EQ(FormatString(176, 5),
+  EXPECT_EQ(FormatString(string_id::kBoardNotAttached, 5),
             "ボード番号(#5)は装着されていません\nコマンドラインパラメータを再設定して下さい");
-  EXPECT_EQ(FormatString(149, 7, 120), "フレーム : 007/120");
-  EXPECT_EQ(FormatString(201, "/tmp/x"), "フォルダの指定に誤りがあります(/tmp/x)。");
+  EXPECT_EQ(FormatString(string_id::kFrameCounter, 7, 120), "フレーム : 007/120");
+  EXPECT_EQ(FormatString(string_id::kBadFolder, "/tmp/x"),
+            "フォルダの指定に誤りがあります(/tmp/x)。");
 }
 
 TEST(StringTable, InstalledSetWinsAndFallsBackToJapanese) {
-  TableStringSet english({{167, "Invalid parameters were passed"}});
+  TableStringSet english({{string_id::kBadParameters, "Invalid parameters were passed"}});
   InstallStringSet(&english);
-  EXPECT_EQ(LoadString(167), "Invalid parameters were passed");
-  EXPECT_EQ(LoadString(168), "画像処理ボードとのインターフェースエラー");
+  EXPECT_EQ(LoadString(string_id::kBadParameters), "Invalid parameters were passed");
+  EXPECT_EQ(LoadString(string_id::kBoardInterfaceError),
+            "画像処理ボードとのインターフェースエラー");
   InstallStringSet(nullptr);
-  EXPECT_EQ(LoadString(167), "不正なパラメータが渡されました");
+  EXPECT_EQ(LoadString(string_id::kBadParameters), "不正なパラメータが渡されました");
 }
 
 }  // namespace

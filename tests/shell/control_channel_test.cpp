@@ -8,6 +8,7 @@
 #include "platform/shared_block.h"
 #include "shell/control_channel.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -19,8 +20,8 @@ class ControlChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = fs::temp_directory_path() / ("lumora_channel_" + std::to_string(::getpid()) + test);
-    fs::create_directories(dir_);
+    dir_ = folder_.path();
+    ASSERT_FALSE(dir_.empty());
     block_name_ = "/lumora2-test-channel-" + std::to_string(::getpid()) + "-" + test;
     ::shm_unlink(block_name_.c_str());
     store_ = std::make_unique<SettingsStore>(
@@ -39,10 +40,7 @@ class ControlChannelTest : public ::testing::Test {
                                                                [this] { log_.push_back("front"); }},
                                          block_name_);
   }
-  void TearDown() override {
-    ::shm_unlink(block_name_.c_str());
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { ::shm_unlink(block_name_.c_str()); }
 
   static ParamInfo HostRecord(const std::u16string& event) {
     ParamInfo record = ParamInfo::Initial();
@@ -58,6 +56,7 @@ class ControlChannelTest : public ::testing::Test {
     return record;
   }
 
+  lumora::testing::TempDir folder_{"lumora2-channel"};
   fs::path dir_;
   std::string block_name_;
   testing::Log log_;

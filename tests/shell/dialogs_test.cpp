@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "lumora_version.h"
+#include "resources/resource_module.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/brd_no_input_dlg.h"
 #include "support/recording_message_port.h"
@@ -109,13 +111,43 @@ TEST(AboutDialog, ShowsNameVersionAndIcon) {
   EXPECT_EQ(dialog.windowTitle(), "バージョン情報 Lumora2");
   auto* text = dialog.findChild<QLabel*>(QStringLiteral("version"));
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->text(), "Lumora2 Version 1.1.0");
+  EXPECT_EQ(text->text(), "Lumora2 Version " LUMORA2_VERSION);
   auto* icon = dialog.findChild<QLabel*>(QStringLiteral("icon128"));
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(icon->pixmap().isNull());
   const int result =
       RunWith(dialog, [&] { Control<QPushButton>(dialog, CAboutDlg::kOk)->click(); });
   EXPECT_EQ(result, QDialog::Accepted);
+}
+
+// The texts follow the active set: a dialog made while the English set is loaded is English, and
+// one made after it is released is Japanese again.
+TEST(DialogTexts, FollowTheLoadedSet) {
+  App();
+  struct Expected {
+    QString about_title, version, ok, board_cancel;
+  };
+  auto shown = [&] {
+    CAboutDlg about;
+    lumora::testing::RecordingMessagePort board_messages;
+    CBrdNoInputDlg board(board_messages);
+    return Expected{about.windowTitle(),
+                    about.findChild<QLabel*>(QStringLiteral("version"))->text(),
+                    Control<QPushButton>(about, CAboutDlg::kOk)->text(),
+                    Control<QPushButton>(board, CBrdNoInputDlg::kCancel)->text()};
+  };
+
+  ASSERT_EQ(LoadResourceModule(LUMORA_ENGLISH_MODULE), 0);
+  const Expected english = shown();
+  EXPECT_EQ(english.about_title, "About Lumora2");
+  EXPECT_EQ(english.version, "Lumora2 Version 1.1.0");
+  EXPECT_EQ(english.ok, "OK");
+  EXPECT_EQ(english.board_cancel, "Cancel");
+
+  UnloadEnglishResourceModule();
+  const Expected japanese = shown();
+  EXPECT_EQ(japanese.about_title, "バージョン情報 Lumora2");
+  EXPECT_EQ(japanese.board_cancel, "キャンセル");
 }
 
 }  // namespace

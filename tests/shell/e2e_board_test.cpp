@@ -5,6 +5,8 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,12 +14,15 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "core/param_info.h"
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
 #include "platform/instance_lock.h"
+#include "support/emulator.h"
 #include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -31,9 +36,8 @@ constexpr const char* kEvent = "lumora2-e2e-board";
 class BoardEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumora2-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = folder_.path();
+    ASSERT_FALSE(dir_.empty());
     ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     ::setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
     ::setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
@@ -50,22 +54,16 @@ class BoardEndToEndTest : public ::testing::Test {
     if (serving_.joinable())
       serving_.join();
     emulator_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
   static std::u16string Utf16(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
   }
   std::string EventName() const { return std::string(event_name_.begin(), event_name_.end()); }
 
+  // The emulator points LUMORA2_BOARD_SOCKET at its own socket for every program started after.
   void StartEmulator(const std::string& boards) {
-    emulator_ = std::make_unique<Process>(
-        dir_, std::vector<std::string>{KT410_BOARDD_PATH, "--boards", boards, "--socket",
-                                       (dir_ / "boardd.sock").string()});
-    ASSERT_TRUE(Eventually([this] {
-      Process ping(dir_, {KT410_BOARD_PATH, "--socket", (dir_ / "boardd.sock").string(), "ping"});
-      return ping.Wait() == 0;
-    }));
+    emulator_ = std::make_unique<testing::Emulator>();
+    ASSERT_TRUE(emulator_->Start({"--boards", boards}));
   }
   std::unique_ptr<Process> Lumora2(std::vector<std::string> arguments,
                                    const std::string& input = "") {
@@ -111,10 +109,11 @@ class BoardEndToEndTest : public ::testing::Test {
     });
   }
 
+  testing::TempDir folder_{"lumora2-e2e"};
   fs::path dir_;
   std::u16string event_name_;
   platform::HostEvent event_;
-  std::unique_ptr<Process> emulator_;
+  std::unique_ptr<testing::Emulator> emulator_;
   platform::InstanceLock lock_;
   platform::ControlServer server_;
   RunningInstance instance_;
@@ -256,11 +255,41 @@ TEST_F(BoardEndToEndTest, HostToolSendsARecordThatTheToolTakes) {
   Process host(dir_, {LUMORA2_HOST_PATH, "send", "--timeout", "2000", "0", "2", "/movies/a.avi",
                       "0", "0", "0", "640", "480", "lumora2-e2e-send"});
   const int status = host.Wait();
-  // Taken in both cases; "ready" once stand-by has started and signalled.
-  EXPECT_TRUE(status == 0 || status == 1) << host.Stderr();
+  // Taken in both cases; "ready" (0) once stand-by has started and signalled, else "taken" (3).
+  EXPECT_TRUE(status == 0 || status == 3) << host.Stderr();
   EXPECT_TRUE(host.Stdout().rfind("ready:", 0) == 0 || host.Stdout().rfind("taken:", 0) == 0)
       << host.Stdout();
   EXPECT_TRUE(tool->Running());
+}
+
+// A termination signal while a modal dialog is open ends the tool in order (issue 17, item 14):
+// the board selection at start-up, or a message box.
+TEST_F(BoardEndToEndTest, ATerminationSignalEndsTheToolWhateverDialogIsOpen) {
+  StartEmulator("0,2");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  for (const Case& c : {Case{"board selection", {}}, Case{"message box",
+                                                          {"5", "3", "/lists/a.lst", "1", "8", "16",
+                                                           "320", "240", EventName()}}}) {
+    for (const int signal_number : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(std::string(c.name) + " signal " + std::to_string(signal_number));
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.begin(), LUMORA2_PATH);  // interactive: real dialogs, off screen
+      Process tool(dir_, arguments);
+      // Let start-up reach its dialog.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      ASSERT_TRUE(tool.Running()) << tool.Stderr();
+      tool.Kill(signal_number);
+      const bool ended = Eventually([&] { return !tool.Running(); }, 500);  // 5 s
+      EXPECT_TRUE(ended) << "still running 5 s after the signal";
+      if (!ended)
+        tool.Kill(SIGKILL);
+      const int status = tool.Wait();
+      EXPECT_LT(status, 128) << "ended by the signal itself, not in order";
+    }
+  }
 }
 
 }  // namespace

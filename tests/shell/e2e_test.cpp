@@ -10,6 +10,7 @@
 #include "platform/instance_lock.h"
 #include "support/emulator.h"
 #include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -21,9 +22,8 @@ using testing::Process;
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumora2-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = folder_.path();
+    ASSERT_FALSE(dir_.empty());
     // Everything the children touch lives in this folder.
     ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     ::setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
@@ -32,11 +32,7 @@ class EndToEndTest : public ::testing::Test {
     ::unsetenv("LUMORA2_NONINTERACTIVE");
     event_name_ = u"lumora2-e2e-" + Utf16(std::to_string(::getpid()));
   }
-  void TearDown() override {
-    platform::HostEvent::Unlink(event_name_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  void TearDown() override { platform::HostEvent::Unlink(event_name_); }
   static std::u16string Utf16(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
   }
@@ -52,6 +48,7 @@ class EndToEndTest : public ::testing::Test {
     return platform::InstanceLock::Acquire(name, probe) == platform::LockResult::kHeldElsewhere;
   }
 
+  testing::TempDir folder_{"lumora2-e2e"};
   fs::path dir_;
   std::u16string event_name_;
 };

@@ -8,6 +8,7 @@
 #include "fake_ports.h"
 #include "shell/lumora_app.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -28,13 +29,9 @@ std::vector<std::u16string> HostArguments(const std::u16string& board, const std
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lumora_startup_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = folder_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   SettingsLocations Locations() const {
     return {(dir_ / "machine.ini").string(), (dir_ / "user.ini").string()};
@@ -82,6 +79,7 @@ class StartupTest : public ::testing::Test {
     return texts;
   }
 
+  testing::TempDir folder_{"lumora2-startup"};
   fs::path dir_;
   testing::Log log_;
   FakeBoard board_{log_};

@@ -1,6 +1,7 @@
 #pragma once
 // Starts the real kt410-boardd on a socket of its own in a fresh temporary folder and runs
-// kt410-board against it. The board libraries find the socket through LUMORA2_BOARD_SOCKET.
+// kt410-board against it. The board libraries find the socket through LUMORA2_BOARD_SOCKET, which
+// the constructor sets, so programs started after it reach this emulator.
 
 #include <signal.h>
 #include <spawn.h>
@@ -15,8 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "kt410drv.h"
-#include "qm720mul.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -24,25 +24,23 @@ namespace lumora::testing {
 
 class Emulator {
  public:
-  Emulator() {
-    char pattern[] = "/tmp/lumora2-board-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    directory_ = made != nullptr ? made : "";
+  Emulator() : folder_("lumora2-board-test") {
+    directory_ = folder_.path().string();
     socket_ = directory_ + "/boardd.sock";
     setenv("LUMORA2_BOARD_SOCKET", socket_.c_str(), 1);
   }
-  ~Emulator() {
-    Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
+  ~Emulator() { Stop(); }
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
-  // Starts the service and returns once it answers (false if it never does).
-  bool Start(std::vector<std::string> arguments = {}) {
+  // Starts the service and returns once it answers (false if it never does). With
+  // `descriptor_limit` above 0 the service runs with at most that many descriptors.
+  bool Start(std::vector<std::string> arguments = {}, int descriptor_limit = 0) {
     std::vector<std::string> args = {KT410_BOARDD_PATH, "--socket", socket_};
     args.insert(args.end(), arguments.begin(), arguments.end());
+    if (descriptor_limit > 0)
+      args.insert(args.begin(),
+                  {"/usr/bin/prlimit", "--nofile=" + std::to_string(descriptor_limit)});
     std::vector<char*> argv;
     for (std::string& a : args)
       argv.push_back(a.data());
@@ -110,6 +108,7 @@ class Emulator {
   }
 
   const std::string& directory() const { return directory_; }
+  pid_t pid() const { return pid_; }
   const std::string& socket() const { return socket_; }
 
  private:
@@ -122,6 +121,7 @@ class Emulator {
     pid_ = -1;
   }
 
+  TempDir folder_;
   std::string directory_;
   std::string socket_;
   pid_t pid_ = -1;

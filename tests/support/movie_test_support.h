@@ -80,17 +80,15 @@ class RecordingBoard final : public BoardImageWriter {
     std::vector<std::uint8_t> bits;
   };
 
-  std::int32_t WriteBMPImg(std::int32_t image_id, const std::int32_t* rect, const void* bits,
-                           const void* header) override {
+  std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> rect,
+                           const BitmapInfoHeader& header,
+                           std::span<const std::uint8_t> bits) override {
     Write write;
     write.image_id = image_id;
-    if (rect != nullptr)
-      write.rect.assign(rect, rect + 4);
-    std::array<std::uint8_t, BitmapInfoHeader::kSize> header_bytes{};
-    std::memcpy(header_bytes.data(), header, header_bytes.size());
-    write.header = BitmapInfoHeader::FromBytes(header_bytes);
-    const auto* first = static_cast<const std::uint8_t*>(bits);
-    write.bits.assign(first, first + write.header.size_image);
+    if (rect)
+      write.rect = {rect->sx, rect->sy, rect->xlng, rect->ylng};
+    write.header = header;
+    write.bits.assign(bits.begin(), bits.end());
     writes.push_back(std::move(write));
     return result;
   }

@@ -21,9 +21,10 @@ extern char** environ;
 
 namespace lumora::testing {
 
-// Polls `ready` until it holds; false only after a generous safety limit (readiness, not speed).
-inline bool Eventually(const std::function<bool()>& ready) {
-  for (int i = 0; i < 3000; ++i) {
+// Polls `ready` every 10 ms until it holds; false only after `tries` polls (by default a
+// generous safety limit: readiness, not speed).
+inline bool Eventually(const std::function<bool()>& ready, int tries = 3000) {
+  for (int i = 0; i < tries; ++i) {
     if (ready())
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

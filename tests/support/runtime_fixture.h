@@ -5,22 +5,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
+
+#include "support/temp_dir.h"
 
 namespace lumora::testing {
 
 class RuntimeDirFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora2-rt-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = folder_.path();
+    ASSERT_FALSE(root_.empty());
     ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  TempDir folder_{"lumora2-rt"};
   std::filesystem::path root_;
 };
 

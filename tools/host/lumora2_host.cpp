@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -99,22 +100,27 @@ std::array<std::uint8_t, LUMORA2_PARAM_INFO_SIZE> RecordBytes(const Lumora2Param
   return bytes;
 }
 
-// Waits for the event; `also` is checked every few milliseconds.
+int MsUntil(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::max<long long>(left, 0));
+}
+
+// Waits for the event until `deadline`; `also` is checked every few milliseconds.
 template <typename Check>
-int WaitEvent(Lumora2Event* event, int timeout_ms, Check also) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+int WaitEvent(Lumora2Event* event, Clock::time_point deadline, Check also) {
   while (true) {
-    switch (event->event.Wait(kPollMs)) {
+    switch (event->event.Wait(std::min(kPollMs, MsUntil(deadline)))) {
       case lumora::platform::WaitResult::kSignalled:
-        return 0;
+        return LUMORA2_OK;
       case lumora::platform::WaitResult::kFailed:
-        return -1;
+        return LUMORA2_E_EVENT;
       case lumora::platform::WaitResult::kTimedOut:
         break;
     }
     also();
-    if (timeout_ms >= 0 && Clock::now() >= deadline)
-      return 1;
+    if (Clock::now() >= deadline)
+      return LUMORA2_TIMEOUT;
   }
 }
 
@@ -177,16 +183,20 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
                              int flags, Lumora2LaunchResult* result) {
   if (result != nullptr)
     *result = Lumora2LaunchResult{0, 0, 0};
-  if (arguments == nullptr)
-    return -1;
+  if (arguments == nullptr || timeout_ms < 0)
+    return LUMORA2_E_ARGUMENT;
   for (int i = 0; i < 9; ++i) {
     if (arguments[i] == nullptr)
-      return -1;
+      return LUMORA2_E_ARGUMENT;
   }
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::u16string event_name;
+  if (!DecodeUtf8(arguments[8], event_name) || !lumora::platform::SemaphoreNameForEvent(event_name))
+    return LUMORA2_E_ARGUMENT;
   std::unique_ptr<Lumora2Event, decltype(&lumora2_event_close)> event(
       lumora2_event_create(arguments[8]), &lumora2_event_close);
   if (!event)
-    return -1;
+    return LUMORA2_E_EVENT;
 
   std::string name = program != nullptr ? program : "lumora2";
   std::vector<std::string> words = {name};
@@ -206,7 +216,7 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
   const int spawned = ::posix_spawnp(&pid, name.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0)
-    return -1;
+    return LUMORA2_E_START;
   if (result != nullptr)
     result->pid = pid;
 
@@ -216,8 +226,8 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
     if (!ended && ::waitpid(pid, &status, WNOHANG) == pid)
       ended = true;
   };
-  int rc = WaitEvent(event.get(), timeout_ms, [] {});
-  if (rc == 0) {
+  int rc = WaitEvent(event.get(), deadline, [] {});
+  if (rc == LUMORA2_OK) {
     const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(kSettleMs);
     while (!ended && Clock::now() < settle) {
       reap();
@@ -237,11 +247,11 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
 int lumora2_launch(const char* program, const Lumora2ParamInfo* record, int timeout_ms, int flags,
                    Lumora2LaunchResult* result) {
   if (record == nullptr)
-    return -1;
+    return LUMORA2_E_ARGUMENT;
   std::string param_name;
   std::string event_name;
   if (!EncodeUtf8(record->param_name, param_name) || !EncodeUtf8(record->event_name, event_name))
-    return -1;
+    return LUMORA2_E_ARGUMENT;
   const std::string numbers[] = {std::to_string(record->board),     std::to_string(record->type),
                                  std::to_string(record->loop_mode), std::to_string(record->sx),
                                  std::to_string(record->sy),        std::to_string(record->xlng),
@@ -257,15 +267,18 @@ int lumora2_send(const char* window_title, const Lumora2ParamInfo* record, int t
   namespace platform = lumora::platform;
   if (result != nullptr)
     *result = Lumora2SendResult{0, 0};
-  if (record == nullptr)
-    return -1;
+  if (record == nullptr || timeout_ms < 0)
+    return LUMORA2_E_ARGUMENT;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   std::string event_name;
-  if (!EncodeUtf8(record->event_name, event_name))
-    return -1;
+  std::u16string event_units;
+  if (!EncodeUtf8(record->event_name, event_name) || !DecodeUtf8(event_name.c_str(), event_units) ||
+      !platform::SemaphoreNameForEvent(event_units))
+    return LUMORA2_E_ARGUMENT;
   std::unique_ptr<Lumora2Event, decltype(&lumora2_event_close)> event(
       lumora2_event_create(event_name.c_str()), &lumora2_event_close);
   if (!event)
-    return -1;
+    return LUMORA2_E_EVENT;
 
   std::string title;
   if (window_title != nullptr) {
@@ -274,28 +287,40 @@ int lumora2_send(const char* window_title, const Lumora2ParamInfo* record, int t
     const std::string board = std::to_string(record->board);
     for (const std::string& candidate :
          {"Lumora2 [BOARD#" + board + "]", "Lumora2 [Unit" + board + "]", std::string("Lumora2")}) {
-      if (platform::ControlWindowExists(candidate)) {
+      if (platform::ControlWindowExists(candidate, MsUntil(deadline))) {
         title = candidate;
         break;
       }
     }
     if (title.empty())
-      return -1;
+      return LUMORA2_E_NO_WINDOW;
   }
 
   platform::SharedBlockWriter block;
   if (platform::SharedBlockWriter::Create(block) != platform::BlockResult::kTaken)
-    return -1;
+    return LUMORA2_E_BLOCK;
   block.Write(RecordBytes(*record));
-  if (platform::PostFetchRecord(title) != platform::ControlResult::kDone)
-    return -1;
+  switch (platform::PostFetchRecord(title, MsUntil(deadline))) {
+    case platform::ControlResult::kDone:
+      break;
+    case platform::ControlResult::kTimedOut:
+      // The window did not answer in time (a stopped tool): nothing was posted.
+      platform::SharedBlockWriter::Unlink();
+      return LUMORA2_TIMEOUT;
+    case platform::ControlResult::kNoWindow:
+      platform::SharedBlockWriter::Unlink();
+      return LUMORA2_E_NO_WINDOW;
+    default:
+      platform::SharedBlockWriter::Unlink();
+      return LUMORA2_E_REFUSED;
+  }
   if (result != nullptr)
     result->posted = 1;
 
   bool taken = false;
-  int rc = WaitEvent(event.get(), timeout_ms, [&] { taken = taken || block.Done(); });
+  int rc = WaitEvent(event.get(), deadline, [&] { taken = taken || block.Done(); });
   taken = taken || block.Done();
-  if (taken)
+  if (taken || rc < 0)
     platform::SharedBlockWriter::Unlink();
   if (result != nullptr)
     result->taken = taken ? 1 : 0;

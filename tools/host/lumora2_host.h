@@ -3,9 +3,12 @@
  *
  * A host either launches lumora2 with a parameter record (lumora2_launch) and waits on its
  * event until the tool is ready, or hands a running lumora2 a new record through the shared
- * block "Lumora Object" (lumora2_send). Both return 0 when the event was signalled, 1 on a
- * timeout and -1 on an error. Event names map to POSIX semaphores as lumora2 maps them:
- * "/lumora2-event-<uid>-<name>" (see src/platform/host_event.h). */
+ * block "Lumora Object" (lumora2_send). Both return LUMORA2_OK (0) when the event was signalled,
+ * LUMORA2_TIMEOUT (1) when the time limit passed, and a negative LUMORA2_E_* code that names
+ * the failure. Every wait, also for a connection to a stopped or stalled lumora2, ends within
+ * timeout_ms; a negative timeout_ms is refused (LUMORA2_E_ARGUMENT). Event names map to POSIX
+ * semaphores as lumora2 maps them: "/lumora2-event-<uid>-<name>" (see
+ * src/platform/host_event.h). */
 #ifndef LUMORA2_HOST_H
 #define LUMORA2_HOST_H
 
@@ -21,6 +24,16 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* Results of lumora2_launch* and lumora2_send. */
+#define LUMORA2_OK 0
+#define LUMORA2_TIMEOUT 1
+#define LUMORA2_E_ARGUMENT (-1)  /* a null or unmappable argument, or a negative timeout */
+#define LUMORA2_E_NO_WINDOW (-2) /* send: no lumora2 window with that title */
+#define LUMORA2_E_EVENT (-3)     /* the event could not be created (one of another user exists) */
+#define LUMORA2_E_BLOCK (-4)     /* send: the shared block could not be made (another user's) */
+#define LUMORA2_E_REFUSED (-5)   /* send: the window refused the request or dropped it */
+#define LUMORA2_E_START (-6)     /* launch: the program could not be started */
 
 #define LUMORA2_PARAM_INFO_SIZE 1068
 #define LUMORA2_TEXT_UNITS 260
@@ -50,7 +63,8 @@ LUMORA2_HOST_API int lumora2_param_get_text(const uint16_t field[LUMORA2_TEXT_UN
 
 /* The host's event. */
 typedef struct Lumora2Event Lumora2Event;
-/* Creates the event (or opens it) and resets it. NULL when the name cannot be mapped. */
+/* Creates the event and resets it. NULL when the name cannot be mapped, or an event of that name
+ * exists that is not this user's own (another user could post it). */
 LUMORA2_HOST_API Lumora2Event* lumora2_event_create(const char* name_utf8);
 /* 0 signalled (the signal is taken), 1 timeout, -1 error; timeout_ms < 0 waits without limit. */
 LUMORA2_HOST_API int lumora2_event_wait(Lumora2Event* event, int timeout_ms);
@@ -68,8 +82,8 @@ typedef struct Lumora2LaunchResult {
 
 /* Starts `program` (a path, or a name looked up in PATH; NULL: "lumora2") with the nine
  * host-form arguments given as text, exactly as lumora2 will read them; arguments[8] is the
- * event name. Creates the event first, waits for it up to timeout_ms, closes it. The child's
- * standard input is /dev/null. */
+ * event name. Creates the event first, waits for it up to timeout_ms (0 or more), closes it.
+ * The child's standard input is /dev/null. */
 LUMORA2_HOST_API int lumora2_launch_arguments(const char* program, const char* const arguments[9],
                                               int timeout_ms, int flags,
                                               Lumora2LaunchResult* result);
@@ -85,8 +99,12 @@ typedef struct Lumora2SendResult {
 /* The shared-memory channel: creates the event named in record->event_name, creates the block
  * "Lumora Object", writes the record and clears done_flag, posts the fetch request to the
  * window `window_title` (NULL: "Lumora2 [BOARD#<board>]", then "Lumora2 [Unit<board>]", then
- * "Lumora2", whichever exists) and waits up to timeout_ms for the event. The block is removed
- * once lumora2 took it, and left for lumora2 when it has not yet. */
+ * "Lumora2", whichever exists) and waits for the event. All of it, the connection and the
+ * window's answer included, ends within timeout_ms (0 or more).
+ * Returns LUMORA2_OK, LUMORA2_TIMEOUT (result->taken then tells "lumora2 took the record but
+ * did not signal" from "lumora2 did not take it"), or LUMORA2_E_NO_WINDOW, _EVENT, _BLOCK,
+ * _REFUSED, _ARGUMENT. The block is removed once lumora2 took it, and when the send failed; it
+ * is left for lumora2 after a timeout in which it did not take it yet. */
 LUMORA2_HOST_API int lumora2_send(const char* window_title, const Lumora2ParamInfo* record,
                                   int timeout_ms, Lumora2SendResult* result);
 

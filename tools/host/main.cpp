@@ -10,25 +10,47 @@
 #include <string_view>
 
 #include "lumora2_host.h"
+#include "lumora_version.h"
 
 namespace {
 
 constexpr int kDefaultTimeoutMs = 10000;
 
-void Usage() {
+constexpr char kLaunchSynopsis[] =
+    "  lumora2-host launch [--program PATH] [--timeout MS] [--non-interactive]\n"
+    "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG EVENT_NAME\n";
+constexpr char kSendSynopsis[] =
+    "  lumora2-host send   [--title TITLE] [--timeout MS]\n"
+    "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG [EVENT_NAME]\n";
+
+// --help: the synopsis of `command` (both when null) and what the commands do, on standard output.
+void PrintHelp(const char* command) {
+  std::fputs("usage:\n", stdout);
+  if (command == nullptr || std::strcmp(command, "launch") == 0)
+    std::fputs(kLaunchSynopsis, stdout);
+  if (command == nullptr || std::strcmp(command, "send") == 0)
+    std::fputs(kSendSynopsis, stdout);
   std::fputs(
-      "usage:\n"
-      "  lumora2-host launch [--program PATH] [--timeout MS] [--non-interactive]\n"
-      "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG EVENT_NAME\n"
-      "  lumora2-host send   [--title TITLE] [--timeout MS]\n"
-      "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG [EVENT_NAME]\n"
       "\n"
       "launch starts lumora2 with the nine arguments as given (lumora2 checks them), waits for\n"
       "the event EVENT_NAME and reports. send writes the record into the shared block\n"
       "\"Lumora Object\", asks the running lumora2 to fetch it and waits for the event.\n"
       "TYPE: 1 camera (PARAM_NAME a digit), 2 movie file, 3 image list, 4 folder.\n"
-      "Exit status: 0 the event was signalled, 1 timeout, 2 error.\n",
-      stderr);
+      "--timeout MS (0 or more, default 10000) bounds every wait, also for a stopped lumora2.\n"
+      "Exit status: 0 the event was signalled, 1 timeout (send: lumora2 did not take the\n"
+      "record), 2 error, 3 send: lumora2 took the record but did not signal in time.\n",
+      stdout);
+}
+
+// A bad command line: the synopsis of `command` (both when null), on standard error.
+int ShortUsage(const char* command) {
+  std::fputs("usage:\n", stderr);
+  if (command == nullptr || std::strcmp(command, "launch") == 0)
+    std::fputs(kLaunchSynopsis, stderr);
+  if (command == nullptr || std::strcmp(command, "send") == 0)
+    std::fputs(kSendSynopsis, stderr);
+  std::fputs("Try 'lumora2-host --help'.\n", stderr);
+  return 2;
 }
 
 bool ParseInt(const char* text, long& value) {
@@ -46,36 +68,49 @@ struct Options {
   int first_positional = 0;
 };
 
-bool ParseOptions(int argc, char** argv, int start, Options& options) {
-  int i = start;
+enum class Parsed { kRun, kHelp, kBad };
+
+// The options of `command` ("launch" or "send") before its first positional argument; "--"
+// ends them. Any other word that starts with "--" is a bad option.
+Parsed ParseOptions(int argc, char** argv, const char* command, Options& options) {
+  const bool launch = std::strcmp(command, "launch") == 0;
+  int i = 2;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--program" && i + 1 < argc) {
+    const bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      return Parsed::kHelp;
+    } else if (launch && arg == "--program" && has_value) {
       options.program = argv[++i];
-    } else if (arg == "--title" && i + 1 < argc) {
+    } else if (!launch && arg == "--title" && has_value) {
       options.title = argv[++i];
-    } else if (arg == "--timeout" && i + 1 < argc) {
-      if (!ParseInt(argv[++i], options.timeout_ms))
-        return false;
-    } else if (arg == "--non-interactive") {
+    } else if (arg == "--timeout" && has_value) {
+      if (!ParseInt(argv[++i], options.timeout_ms) || options.timeout_ms < 0)
+        return Parsed::kBad;
+    } else if (launch && arg == "--non-interactive") {
       options.non_interactive = true;
     } else if (arg == "--") {
       ++i;
       break;
+    } else if (arg.starts_with("--")) {
+      return Parsed::kBad;
     } else {
       break;
     }
   }
   options.first_positional = i;
-  return true;
+  return Parsed::kRun;
 }
 
 int Launch(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, 2, options) || argc - options.first_positional != 9) {
-    Usage();
-    return 2;
+  const Parsed parsed = ParseOptions(argc, argv, "launch", options);
+  if (parsed == Parsed::kHelp) {
+    PrintHelp("launch");
+    return 0;
   }
+  if (parsed == Parsed::kBad || argc - options.first_positional != 9)
+    return ShortUsage("launch");
   const char* program = options.program;
   if (program == nullptr)
     program = std::getenv("LUMORA2_PROGRAM");
@@ -83,9 +118,16 @@ int Launch(int argc, char** argv) {
   const int rc = lumora2_launch_arguments(
       program, argv + options.first_positional, static_cast<int>(options.timeout_ms),
       options.non_interactive ? LUMORA2_LAUNCH_NON_INTERACTIVE : 0, &result);
+  if (rc == LUMORA2_E_START) {
+    std::fprintf(stderr, "lumora2-host: could not start %s\n",
+                 program != nullptr ? program : "lumora2");
+    return 2;
+  }
   if (rc < 0) {
-    std::fprintf(stderr, "lumora2-host: could not start %s or create the event \"%s\"\n",
-                 program != nullptr ? program : "lumora2", argv[options.first_positional + 8]);
+    std::fprintf(stderr,
+                 "lumora2-host: could not create the event \"%s\" (a bad name, or an event of "
+                 "that name that another user made)\n",
+                 argv[options.first_positional + 8]);
     return 2;
   }
   if (rc == 0 && !result.ended)
@@ -105,11 +147,14 @@ int Launch(int argc, char** argv) {
 
 int Send(int argc, char** argv) {
   Options options;
-  const int count = ParseOptions(argc, argv, 2, options) ? argc - options.first_positional : 0;
-  if (count != 8 && count != 9) {
-    Usage();
-    return 2;
+  const Parsed parsed = ParseOptions(argc, argv, "send", options);
+  if (parsed == Parsed::kHelp) {
+    PrintHelp("send");
+    return 0;
   }
+  const int count = parsed == Parsed::kRun ? argc - options.first_positional : 0;
+  if (count != 8 && count != 9)
+    return ShortUsage("send");
   char** words = argv + options.first_positional;
   Lumora2ParamInfo record;
   lumora2_param_init(&record);
@@ -141,32 +186,62 @@ int Send(int argc, char** argv) {
   Lumora2SendResult result{};
   const int rc =
       lumora2_send(options.title, &record, static_cast<int>(options.timeout_ms), &result);
-  if (rc < 0 && !result.posted) {
-    std::fputs(
-        "lumora2-host: no lumora2 window to send to, or the event or the shared block "
-        "could not be created\n",
-        stderr);
-    return 2;
+  switch (rc) {
+    case LUMORA2_OK:
+      std::puts("ready: lumora2 took the record and signalled");
+      return 0;
+    case LUMORA2_TIMEOUT:
+      if (result.taken) {
+        std::printf(
+            "taken: lumora2 took the record but did not signal within %ld ms (stand-by did "
+            "not start)\n",
+            options.timeout_ms);
+        return 3;
+      }
+      std::printf("timeout: lumora2 did not take the record within %ld ms\n", options.timeout_ms);
+      return 1;
+    case LUMORA2_E_NO_WINDOW:
+      std::fputs("lumora2-host: no lumora2 window to send to\n", stderr);
+      return 2;
+    case LUMORA2_E_EVENT:
+      std::fprintf(stderr,
+                   "lumora2-host: could not create the event \"%s\" (an event of that name "
+                   "that another user made?)\n",
+                   event_name.c_str());
+      return 2;
+    case LUMORA2_E_BLOCK:
+      std::fputs(
+          "lumora2-host: could not create the shared block \"Lumora Object\" (another "
+          "user's?)\n",
+          stderr);
+      return 2;
+    case LUMORA2_E_REFUSED:
+      std::fputs("lumora2-host: the lumora2 window refused the request\n", stderr);
+      return 2;
+    default:
+      std::fputs("lumora2-host: bad arguments\n", stderr);
+      return 2;
   }
-  if (rc == 0)
-    std::puts("ready: lumora2 took the record and signalled");
-  else if (result.taken)
-    std::printf(
-        "taken: lumora2 took the record but did not signal within %ld ms (stand-by did "
-        "not start)\n",
-        options.timeout_ms);
-  else
-    std::printf("timeout: lumora2 did not take the record within %ld ms\n", options.timeout_ms);
-  return rc < 0 ? 2 : rc;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "launch") == 0)
+  if (argc < 2)
+    return ShortUsage(nullptr);
+  const std::string_view command = argv[1];
+  if (command == "--help" || command == "-h") {
+    PrintHelp(nullptr);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("lumora2-host (Lumora2) %s\n", LUMORA2_VERSION);
+    return 0;
+  }
+  if (command == "launch")
     return Launch(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "send") == 0)
+  if (command == "send")
     return Send(argc, argv);
-  Usage();
-  return 2;
+  std::fprintf(stderr, "lumora2-host: unknown command '%s'\n", argv[1]);
+  return ShortUsage(nullptr);
 }

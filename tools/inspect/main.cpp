@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "inspect_command.h"
+#include "lumora_version.h"
 
 namespace lumora::inspect {
 
@@ -16,10 +17,26 @@ std::vector<InspectCommand>& InspectCommands() {
 
 namespace {
 
-void PrintUsage(std::FILE* out) {
-  std::fprintf(out, "usage: lumora2-inspect COMMAND [ARGS]\n");
+bool IsHelp(const char* argument) {
+  return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
+}
+
+// --help: every command with its options, on standard output.
+void PrintHelp() {
+  std::printf("usage: lumora2-inspect COMMAND [ARGS]\n");
   for (const InspectCommand& c : InspectCommands())
-    std::fprintf(out, "  %s\n", c.usage);
+    std::printf("  %s\n", c.usage);
+  std::printf(
+      "lumora2-inspect COMMAND --help shows one command; lumora2-inspect --version the version.\n");
+}
+
+// A bad command line: the commands' names only, on standard error.
+int ShortUsage() {
+  std::fprintf(stderr, "usage: lumora2-inspect COMMAND [ARGS]   COMMAND:");
+  for (const InspectCommand& c : InspectCommands())
+    std::fprintf(stderr, " %s", c.name);
+  std::fprintf(stderr, "\nTry 'lumora2-inspect --help'.\n");
+  return 2;
 }
 
 }  // namespace
@@ -27,15 +44,27 @@ void PrintUsage(std::FILE* out) {
 
 int main(int argc, char** argv) {
   using namespace lumora::inspect;
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    PrintUsage(argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+  if (argc < 2)
+    return ShortUsage();
+  if (IsHelp(argv[1])) {
+    PrintHelp();
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("lumora2-inspect (Lumora2) %s\n", LUMORA2_VERSION);
+    return 0;
   }
   for (const InspectCommand& c : InspectCommands()) {
-    if (std::strcmp(argv[1], c.name) == 0)
-      return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (std::strcmp(argv[1], c.name) != 0)
+      continue;
+    for (int i = 2; i < argc; ++i) {
+      if (IsHelp(argv[i])) {
+        std::printf("usage: lumora2-inspect %s\n", c.usage);
+        return 0;
+      }
+    }
+    return c.run(std::vector<std::string>(argv + 2, argv + argc));
   }
   std::fprintf(stderr, "lumora2-inspect: unknown command '%s'\n", argv[1]);
-  PrintUsage(stderr);
-  return 2;
+  return ShortUsage();
 }

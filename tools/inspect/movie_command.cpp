@@ -73,6 +73,7 @@ int RunMovie(const std::vector<std::string>& args) {
   source.Init();
   if (source.OpenFile(file, options) != 0)
     return 1;
+  source.SettleEnd();  // the stop position as it stands once the end has been decoded
   std::printf("file: %s\n", file.c_str());
   std::printf("frame_format: %d (%s)\n", source.frame_format(),
               source.frame_format() == 1 ? "frame numbers" : "100-ns media time");

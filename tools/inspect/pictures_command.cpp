@@ -3,14 +3,18 @@
 // that scripts can rely on it. Exit status: 0 read, 1 the tool would refuse (the message it
 // would show is printed), 2 wrong arguments.
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/message_port.h"
 #include "inspect_command.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "sources/common/regular_file.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "sources/pictures/folder_source.h"
 #include "sources/pictures/image_decoder.h"
@@ -69,18 +73,23 @@ int RunList(const std::vector<std::string>& arguments) {
     BmpList list;
     if (ReadImageList(args[0], locale, port, list) != 0) {
       const std::string text = port.texts.empty() ? std::string() : port.texts[0];
-      return PrintMessage(text == LoadString(137) ? 137 : 136, text);
+      return PrintMessage(text == LoadString(string_id::kListDamaged) ? string_id::kListDamaged
+                                                                      : string_id::kListOpenError,
+                          text);
     }
     std::printf("speed_ms=%d\ncount=%d\n", list.speed_ms, list.count);
     PrintEntries(list.entries, true);
     return 0;
   }
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(args[0]);
+  // As the editor reads it: a regular file of at most kMaxImageListBytes (more is damaged).
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(args[0], kMaxImageListBytes);
   if (!bytes)
-    return PrintMessage(136, LoadString(136));
+    return errno == EFBIG
+               ? PrintMessage(string_id::kListDamaged, LoadString(string_id::kListDamaged))
+               : PrintMessage(string_id::kListOpenError, LoadString(string_id::kListOpenError));
   EditedImageList list;
   if (ParseImageListForEditing(*bytes, locale, list) != 0)
-    return PrintMessage(137, LoadString(137));
+    return PrintMessage(string_id::kListDamaged, LoadString(string_id::kListDamaged));
   std::printf("speed_text=%s\ncount=%zu\n", list.speed_text.c_str(), list.entries.size());
   PrintEntries(list.entries, false);
   return 0;
@@ -92,7 +101,7 @@ int RunFolder(const std::vector<std::string>& args) {
   PrintingPort port;
   BmpList list;
   if (ScanImageFolder(args[0], port, list) != 0)
-    return PrintMessage(201, port.texts.empty() ? "" : port.texts[0]);
+    return PrintMessage(string_id::kBadFolder, port.texts.empty() ? "" : port.texts[0]);
   std::printf("count=%d\n", list.count);
   PrintEntries(list.entries, true);
   return 0;
@@ -134,12 +143,10 @@ int RunPicture(const std::vector<std::string>& arguments) {
   std::printf("has_alpha=%d\nchecksum=%016" PRIx64 "\n", frame->has_alpha ? 1 : 0,
               Checksum(frame->pixels));
   if (!out.empty()) {
-    const std::vector<std::uint8_t> file = WriteBitmapFile(*frame);
-    std::FILE* f = std::fopen(out.c_str(), "wb");
-    bool ok = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    ok = f && std::fclose(f) == 0 && ok;
-    if (!ok) {
-      std::fprintf(stderr, "lumora2-inspect: cannot write %s\n", out.c_str());
+    // A failed write or close (a full disk) is a failure and leaves no partial file.
+    if (!WriteFileAtomically(out, WriteBitmapFile(*frame))) {
+      std::fprintf(stderr, "lumora2-inspect: cannot write %s: %s\n", out.c_str(),
+                   std::strerror(errno));
       return 1;
     }
     std::printf("written=%s\n", out.c_str());

@@ -6,20 +6,23 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
+#include "core/termination_request.h"
+#include "resources/dialog_text_ids.h"
+#include "resources/dialog_texts.h"
+
 namespace lumora {
 namespace {
 
-// Texts of the dialog template (not string-table entries).
-constexpr const char* kCaption = "再接続";
-constexpr const char* kStaticText = "再接続しています...";
-constexpr const char* kCancelText = "キャンセル";
+QString Text(std::int32_t control) {
+  return QString::fromStdString(DialogText(ReConnectDialog::kDialogId, control));
+}
 
 }  // namespace
 
 ReConnectDialog::ReConnectDialog(QWidget* parent, std::chrono::milliseconds tick)
     : QDialog(parent), progress_(new QProgressBar(this)), tick_(tick) {
   setObjectName(QString::number(kDialogId));
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(Text(dialog_text::kCaption));
   setModal(true);
   // Dialog units of the template: 186 x 66, from the font's average character size.
   const QFontMetrics metrics(font());
@@ -31,7 +34,7 @@ ReConnectDialog::ReConnectDialog(QWidget* parent, std::chrono::milliseconds tick
   };
   setFixedSize(static_cast<int>(186 * unit_x), static_cast<int>(66 * unit_y));
 
-  auto* label = new QLabel(QString::fromUtf8(kStaticText), this);
+  auto* label = new QLabel(Text(dialog_text::reconnect::kMessage), this);
   place(label, 12, 12, 64, 8);
   label->adjustSize();
   progress_->setObjectName(QString::number(kProgressId));
@@ -39,7 +42,7 @@ ReConnectDialog::ReConnectDialog(QWidget* parent, std::chrono::milliseconds tick
   progress_->setValue(0);
   progress_->setTextVisible(false);
   place(progress_, 12, 24, 162, 14);
-  auto* cancel = new QPushButton(QString::fromUtf8(kCancelText), this);
+  auto* cancel = new QPushButton(Text(kCancelId), this);
   cancel->setObjectName(QString::number(kCancelId));
   place(cancel, 66, 48, 50, 14);
   connect(cancel, &QPushButton::clicked, this, &ReConnectDialog::reject);
@@ -72,6 +75,8 @@ void ReConnectDialog::reject() {
 }
 
 bool ReConnectDialogWait::Run() {
+  if (TerminationRequested())
+    return false;  // asked to end: as cancelled
   ReConnectDialog dialog(parent_, tick_);
   return dialog.exec() == QDialog::Accepted;
 }

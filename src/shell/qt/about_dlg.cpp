@@ -3,14 +3,26 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/termination_request.h"
+#include "dialogs/qt/dialog_units.h"
+#include "lumora_version.h"
+#include "resources/dialog_text_ids.h"
+#include "resources/dialog_texts.h"
+#include "resources/string_table.h"
 #include "shell/qt/app_icon.h"
-#include "shell/qt/dialog_units.h"
 
 namespace lumora {
+namespace {
+
+QString Text(std::int32_t control) {
+  return QString::fromStdString(DialogText(CAboutDlg::kTemplate, control));
+}
+
+}  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QString::number(kTemplate));
-  setWindowTitle(QStringLiteral("バージョン情報 Lumora2"));
+  setWindowTitle(Text(dialog_text::kCaption));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   QFont dialog_font = font();
@@ -25,13 +37,17 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   icon->setGeometry(icon_place.x(), icon_place.y(), 32, 32);
   icon->setPixmap(AppIcon().pixmap(32, 32));
 
-  auto* text = new QLabel(QStringLiteral("Lumora2 Version 1.1.0"), this);
+  // The set's text names where the version goes; the version itself is the build's.
+  auto* text = new QLabel(
+      QString::fromStdString(FormatText(
+          DialogText(CAboutDlg::kTemplate, dialog_text::about::kVersion), LUMORA2_VERSION)),
+      this);
   text->setObjectName(QStringLiteral("version"));
   const QRect text_place = du.Rect(40, 15, 119, 8);
   text->setGeometry(text_place.x(), text_place.y(), text_place.width(),
                     std::max(text_place.height(), text->sizeHint().height()));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(Text(kOk), this);
   ok->setObjectName(QString::number(kOk));
   ok->setGeometry(du.Rect(168, 6, 50, 16));
   ok->setDefault(true);
@@ -39,6 +55,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void OnAppAbout(QWidget* parent) {
+  if (TerminationRequested())
+    return;
   CAboutDlg dialog(parent);
   dialog.exec();
 }

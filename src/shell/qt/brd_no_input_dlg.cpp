@@ -3,28 +3,38 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "dialogs/qt/dialog_units.h"
+#include "resources/dialog_text_ids.h"
+#include "resources/dialog_texts.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/board_choice.h"
-#include "shell/qt/dialog_units.h"
 
 namespace lumora {
+namespace {
+
+QString Text(std::int32_t control) {
+  return QString::fromStdString(DialogText(CBrdNoInputDlg::kTemplate, control));
+}
+
+}  // namespace
 
 CBrdNoInputDlg::CBrdNoInputDlg(MessagePort& messages, QWidget* parent)
     : QDialog(parent), messages_(messages) {
   setObjectName(QString::number(kTemplate));
-  setWindowTitle(QStringLiteral("Dialog"));
+  setWindowTitle(Text(dialog_text::kCaption));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   const DialogUnits du(font());
   setFixedSize(du.X(155), du.Y(54));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(Text(kOk), this);
   ok->setObjectName(QString::number(kOk));
   ok->setGeometry(du.Rect(19, 35, 50, 14));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &CBrdNoInputDlg::accept);
 
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  auto* cancel = new QPushButton(Text(kCancel), this);
   cancel->setObjectName(QString::number(kCancel));
   cancel->setGeometry(du.Rect(85, 35, 50, 14));
   connect(cancel, &QPushButton::clicked, this, &CBrdNoInputDlg::reject);
@@ -53,7 +63,7 @@ int CBrdNoInputDlg::exec() {
     combo_->insertItem(static_cast<int>(i), QString::fromStdString(entries[i]));
   if (!entries.empty())
     combo_->setCurrentIndex(InitialBoardEntry(Boards(), selected_board));
-  setWindowTitle(QString::fromStdString(LoadString(kBoardCaptionString)));
+  setWindowTitle(QString::fromStdString(LoadString(string_id::kBoardChoiceCaption)));
   combo_->setFocus();
   return QDialog::exec();
 }

@@ -94,8 +94,6 @@ class MenuCheckStyle final : public QProxyStyle {
   }
 };
 
-// The "Lang" 1 failure text; not in the string table, since it is shown when the set is missing.
-constexpr const char* kResourceModuleMissing = "Can not find resource dll! error code(%d)";
 }  // namespace
 
 CMainFrame::CMainFrame(RunContext& context, Services services)
@@ -253,7 +251,7 @@ void CMainFrame::LoadEnglishSet() {
   const int error = LoadEnglishResourceModule();
   if (error != 0) {
     services_.messages.Show(MessageBox{LoadString(string_id::kAppTitle),
-                                       FormatText(kResourceModuleMissing, error),
+                                       FormatText(kModuleMissingFormat, error),
                                        MessageIcon::kNone, MessageButtons::kOk});
     return;
   }

@@ -4,9 +4,16 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "core/termination_request.h"
+
 namespace lumora {
 
 MessageAnswer QtMessagePort::Show(const MessageBox& box) {
+  // Once the tool is asked to end, no box opens: it is answered as closed.
+  if (TerminationRequested())
+    return box.buttons == MessageButtons::kOk      ? MessageAnswer::kOk
+           : box.buttons == MessageButtons::kYesNo ? MessageAnswer::kNo
+                                                   : MessageAnswer::kCancel;
   QMessageBox dialog(QApplication::activeWindow());
   dialog.setWindowTitle(QString::fromStdString(box.caption));
   dialog.setText(QString::fromStdString(box.text));

@@ -6,6 +6,7 @@
 
 #include <clocale>
 
+#include "core/termination_request.h"
 #include "shell/qt/brd_no_input_dlg.h"
 
 namespace lumora {
@@ -27,6 +28,8 @@ std::string QtSystemPort::ExecutablePath() {
 
 std::optional<std::int32_t> QtBoardChooser::ChooseBoard(std::span<const std::int32_t> boards,
                                                         std::int32_t proposal) {
+  if (TerminationRequested())
+    return std::nullopt;  // asked to end: as cancelled
   CBrdNoInputDlg dialog(messages_);
   dialog.board_list = boards.data();
   dialog.board_count = static_cast<std::int32_t>(boards.size());

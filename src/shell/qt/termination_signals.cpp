@@ -5,10 +5,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QWidget>
 
 #include <array>
 #include <cerrno>
+
+#include "core/termination_request.h"
 
 namespace lumora {
 namespace {
@@ -58,6 +63,23 @@ void TerminationSignals::OnSignal() {
   while (::read(g_signal_pipe[0], bytes, sizeof bytes) > 0) {
   }
   requested_ = true;
+  RequestTermination();
+  // A modal dialog runs its own event loop, which quit() does not end (and before the main loop
+  // runs quit() does nothing at all): close every open dialog as cancelled, innermost first.
+  // Their exec paths see the request and open no further dialog.
+  for (int round = 0; round < 16; ++round) {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (dialog == nullptr)
+      break;
+    dialog->reject();
+    if (QApplication::activeModalWidget() == modal)
+      modal->hide();  // a dialog whose reject keeps it open still leaves its loop
+  }
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible())
+      dialog->reject();
+  }
   QCoreApplication::quit();
 }
 

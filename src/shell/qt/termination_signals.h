@@ -1,6 +1,9 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP end the event loop the normal way, so a tool stopped by its session,
-// a service manager or Ctrl-C still closes its window and saves its settings.
+// a service manager or Ctrl-C still closes its window and saves its settings. A modal dialog open
+// at that moment (the board selection at start-up, a message box) is closed as cancelled and no
+// further dialog opens (core/termination_request.h), so the tool ends in order whatever dialog
+// is open.
 
 #include <QObject>
 #include <QSocketNotifier>

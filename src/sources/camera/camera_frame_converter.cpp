@@ -1,5 +1,7 @@
 #include "sources/camera/camera_frame_converter.h"
 
+#include "sources/common/frame_bitmap.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
@@ -109,7 +111,8 @@ CameraFrameConverter::~CameraFrameConverter() = default;
 
 int CameraFrameConverter::Create(const CameraFormat& input, const VideoSubtype& output,
                                  std::unique_ptr<CameraFrameConverter>& converter) {
-  if (input.width <= 0 || input.height <= 0 || input.width > 16384 || input.height > 16384)
+  // The frame-size limit of every source.
+  if (!FrameSizeAllowed(input.width, input.height))
     return -1;
   auto made = std::make_unique<CameraFrameConverter>(Passkey{});
   made->input_ = input;
@@ -124,8 +127,12 @@ int CameraFrameConverter::Create(const CameraFormat& input, const VideoSubtype& 
     codec->context.reset(avcodec_alloc_context3(decoder));
     codec->frame.reset(av_frame_alloc());
     codec->packet.reset(av_packet_alloc());
-    if (!codec->context || !codec->frame || !codec->packet ||
-        avcodec_open2(codec->context.get(), decoder, nullptr) < 0)
+    if (!codec->context || !codec->frame || !codec->packet)
+      return -1;
+    // A compressed frame may claim any size: the decoder refuses one beyond the limit before
+    // it allocates.
+    codec->context->max_pixels = kMaxFramePixels;
+    if (avcodec_open2(codec->context.get(), decoder, nullptr) < 0)
       return -1;
     made->codec_ = std::move(codec);
   }

@@ -1,24 +1,20 @@
 #include "sources/camera/ds_function_cam.h"
 
+#include "sources/common/frame_bitmap.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <new>
 
 #include "core/system_error.h"
 #include "core/text_convert.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/common/capture_file.h"
 #include "sources/common/compress_range.h"
 
 namespace lumora {
 namespace {
-
-constexpr std::uint32_t kStringInterfaceError = 150;  // "DirectShowインターフェースエラー..."
-constexpr std::uint32_t kStringCaptureFailed = 154;  // "キャプチャに失敗しました"
-constexpr std::uint32_t kStringDeviceName = 155;     // "デバイス%d : %s"
-constexpr std::uint32_t kStringFileOpenError = 180;  // "ファイルオープンエラーが発生しました"
-constexpr std::uint32_t kStringNoMemory = 184;  // "メモリ確保に失敗しました"
-constexpr std::uint32_t kStringSizeRefused = 191;  // "幅:%d, 高さ:%d には設定できません！"
 
 // Cuts a UTF-8 text to `units` UTF-16 units without splitting a surrogate pair.
 std::string CutToUnits(const std::string& text, std::size_t units) {
@@ -44,7 +40,7 @@ DSFunctionCam::~DSFunctionCam() {
 int DSFunctionCam::Init() {
   Release();
   if (!enumerator_) {
-    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, string_id::kVideoInterfaceError);
     return -1;
   }
   CameraEntries cameras;
@@ -73,8 +69,8 @@ const std::vector<std::string>& DSFunctionCam::EnumerateDevices() {
   device_names_.clear();
   const std::size_t count = std::min<std::size_t>(cameras_.size(), kMaxDevices);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string name =
-        FormatString(kStringDeviceName, static_cast<int>(i), cameras_[i].card_name.c_str());
+    const std::string name = FormatString(string_id::kCameraDeviceEntry, static_cast<int>(i),
+                                          cameras_[i].card_name.c_str());
     device_names_.push_back(CutToUnits(name, kNameUnits));
   }
   device_count_ = static_cast<std::int32_t>(device_names_.size());
@@ -87,14 +83,14 @@ int DSFunctionCam::SelectDevice(std::int32_t device, std::unique_ptr<CameraDevic
   // another camera.
   if (!initialized_ || device < 0 || device >= kMaxDevices ||
       static_cast<std::size_t>(device) >= cameras_.size()) {
-    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, string_id::kVideoInterfaceError);
     return -1;
   }
   int error = 0;
   opened = cameras_[static_cast<std::size_t>(device)].open(error);
   if (!opened) {
     ReportFailure(messages_, MessageIcon::kError, error != 0 ? error : kNoSystemReason,
-                  kStringInterfaceError);
+                  string_id::kVideoInterfaceError);
     return -1;
   }
   return 0;
@@ -109,8 +105,10 @@ int DSFunctionCam::EnumerateFormats(std::int32_t device, CameraFormatTable& tabl
   if (listed->ListFormats(formats) != 0 || formats.empty())
     return 0;
   table.Clear();
-  for (const CameraFormat& format : formats)
-    table.Add(format.width, format.height, format.subtype);
+  for (const CameraFormat& format : formats) {
+    if (FrameSizeAllowed(format.width, format.height))  // larger sizes are not offered
+      table.Add(format.width, format.height, format.subtype);
+  }
   return 0;
 }
 
@@ -121,14 +119,14 @@ int DSFunctionCam::Connect(std::int32_t device, std::int32_t width, std::int32_t
     return -1;
   if (SelectFormat(width, height) != 0) {
     ShowToolMessage(messages_, MessageIcon::kWarning,
-                    FormatString(kStringSizeRefused, width, height));
+                    FormatString(string_id::kCameraSizeRefused, width, height));
   }
   CameraFormat current;
   const int read = device_->CurrentFormat(current);
   std::unique_ptr<CameraFrameConverter> converter;
   if (read != 0 || CameraFrameConverter::Create(
                        current, GrabberVideoSubtype(settings_.video_sub_type), converter) != 0) {
-    ReportFailure(messages_, MessageIcon::kError, read, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, read, string_id::kVideoInterfaceError);
     device_.reset();
     return -1;
   }
@@ -160,15 +158,14 @@ int DSFunctionCam::Run() {
     return -1;
   const int started = grabber_->Start();
   if (started != 0) {
-    ReportFailure(messages_, MessageIcon::kError, started, kStringInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, started, string_id::kVideoInterfaceError);
     return -1;
   }
   return 0;
 }
 
 VideoRect DSFunctionCam::FitRect(std::int32_t width, std::int32_t height) {
-  const FitResult fit = FitVideo(video_width_, video_height_, width, height,
-                                 stretch_ ? Stretch::kFillArea : Stretch::kKeepAspect, fit_mode_);
+  const FitResult fit = FitVideo(video_width_, video_height_, width, height, stretch_, fit_mode_);
   fit_mode_ = fit.mode;
   video_rect_ = fit.rect;
   return video_rect_;
@@ -199,13 +196,13 @@ void DSFunctionCam::ResizeVideo(std::int32_t client_width, std::int32_t client_h
 int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
   const std::size_t size = video_info_.size_image;
   if (size == 0) {
-    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
+    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(string_id::kOutOfMemory));
     return -1;
   }
   try {
     sample.resize(size);
   } catch (const std::bad_alloc&) {
-    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(kStringNoMemory));
+    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(string_id::kOutOfMemory));
     return -1;
   }
   // A stream that has just started may not have delivered its first frame yet.
@@ -214,7 +211,7 @@ int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
   const int failure = grabber_->failure();
   const std::shared_ptr<const CameraSample> current = grabber_->Current();
   if (failure != 0 || !current) {
-    ReportFailure(messages_, MessageIcon::kWarning, failure, kStringCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, failure, string_id::kCaptureFailed);
     return -1;
   }
   const std::span<const std::uint8_t> bytes = current->bytes();
@@ -228,10 +225,9 @@ int DSFunctionCam::WriteFrameToBoard(BoardImageWriter& board, std::int32_t image
   std::vector<std::uint8_t> sample;
   if (TakeSample(sample) != 0)
     return -1;
-  if (settings_.compress_range && video_info_.bit_count == 16)
+  if (CompressRangeOn(settings_.compress_range) && video_info_.bit_count == 16)
     ExpandCompressedRange(sample);
-  const BitmapInfoHeader::Bytes header = video_info_.ToBytes();
-  return board.WriteBMPImg(image_id, nullptr, sample.data(), header.data());
+  return board.WriteBMPImg(image_id, std::nullopt, video_info_, sample);
 }
 
 int DSFunctionCam::SaveFrame(const std::filesystem::path& path) {
@@ -242,7 +238,7 @@ int DSFunctionCam::SaveFrame(const std::filesystem::path& path) {
     return -1;
   if (!WriteCaptureFile(path, BuildGrabberCaptureFile(video_info_, sample))) {
     const int error = errno;
-    ReportFailure(messages_, MessageIcon::kWarning, error, kStringFileOpenError);
+    ReportFailure(messages_, MessageIcon::kWarning, error, string_id::kFileOpenError);
     return -1;
   }
   return 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compress_range_setting.h"
 #include "core/message_port.h"
 #include "sources/camera/camera_device.h"
 #include "sources/camera/camera_format_table.h"
@@ -28,9 +29,9 @@ namespace lumora {
 
 // The stored settings the camera source reads; the caller keeps them current.
 struct CameraSettings {
-  std::uint32_t sub_type = camera_subtype::kYuy2;  // "SubType": the camera's output format
-  std::int32_t video_sub_type = 0;                 // "VideoSubType": 0 RGB24, 1 YUY2
-  bool compress_range = false;                     // "CompressRange"
+  std::uint32_t sub_type = camera_subtype::kYuy2;      // "SubType": the camera's output format
+  std::int32_t video_sub_type = 0;                     // "VideoSubType": 0 RGB24, 1 YUY2
+  CompressRange compress_range = CompressRange::kOff;  // "CompressRange"
 };
 
 class DSFunctionCam {
@@ -99,15 +100,16 @@ class DSFunctionCam {
   const BitmapInfoHeader& video_info() const { return video_info_; }
   std::int32_t video_width() const { return video_width_; }
   std::int32_t video_height() const { return video_height_; }
-  bool stretch() const { return stretch_; }
-  void set_stretch(bool stretch) { stretch_ = stretch; }
+  Stretch stretch() const { return stretch_; }
+  void set_stretch(Stretch stretch) { stretch_ = stretch; }
   FitMode fit_mode() const { return fit_mode_; }
   const VideoRect& video_rect() const { return video_rect_; }
 
  private:
   // Opens camera `device`; reports a failure.
   int SelectDevice(std::int32_t device, std::unique_ptr<CameraDevice>& opened);
-  // Steps 1 and 2 of a write or save: the newest frame into `sample`; reports a failure.
+  // What a board write and a save both begin with: the newest frame into `sample`, sized for
+  // the connected format; reports a failure.
   int TakeSample(std::vector<std::uint8_t>& sample);
 
   MessagePort& messages_;
@@ -125,7 +127,7 @@ class DSFunctionCam {
   BitmapInfoHeader video_info_;
   std::int32_t video_width_ = 0;
   std::int32_t video_height_ = 0;
-  bool stretch_ = false;
+  Stretch stretch_ = Stretch::kKeepAspect;
   FitMode fit_mode_ = FitMode::kExactAspect;
   VideoRect video_rect_;
 };

@@ -4,17 +4,34 @@
 // tests record the writes.
 
 #include <cstdint>
+#include <optional>
+#include <span>
+
+#include "sources/common/bitmap_info_header.h"
 
 namespace lumora {
+
+// The part of a board image that receives a picture: the picture's top-left goes to (sx, sy) and
+// at most xlng x ylng of it is written (the host's record carries these four numbers).
+struct BoardImageRect {
+  std::int32_t sx = 0;
+  std::int32_t sy = 0;
+  std::int32_t xlng = 0;
+  std::int32_t ylng = 0;
+
+  bool operator==(const BoardImageRect&) const = default;
+};
 
 class BoardImageWriter {
  public:
   virtual ~BoardImageWriter() = default;
-  // rect: four words sx, sy, xlng, ylng, or null. bits: rows bottom-up. header: the 40-byte
-  // bitmap header (no colour table for 16- and 24-bit frames). Returns 0 when written, else the
+  // Writes one frame into image `image_id`. rect: where it goes; none writes at the origin.
+  // header: the frame's bitmap header (16-, 24- and 32-bit frames carry no colour table).
+  // bits: the rows bottom-up, as the header describes them. Returns 0 when written, else the
   // board library's non-zero result. Called on the main thread only.
-  virtual std::int32_t WriteBMPImg(std::int32_t image_id, const std::int32_t* rect,
-                                   const void* bits, const void* header) = 0;
+  virtual std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> rect,
+                                   const BitmapInfoHeader& header,
+                                   std::span<const std::uint8_t> bits) = 0;
 };
 
 }  // namespace lumora

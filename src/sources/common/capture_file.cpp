@@ -1,9 +1,8 @@
 #include "sources/common/capture_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
+
+#include "sources/common/regular_file.h"
 
 namespace lumora {
 namespace {
@@ -52,18 +51,7 @@ std::vector<std::uint8_t> BuildRendererCaptureFile(std::span<const std::uint8_t>
 }
 
 bool WriteCaptureFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
-    return false;
-  std::size_t written = 0;
-  while (written < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-    if (n <= 0)
-      break;
-    written += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return true;
+  return WriteFileAtomically(path, contents);
 }
 
 }  // namespace lumora

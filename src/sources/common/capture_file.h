@@ -18,9 +18,9 @@ std::vector<std::uint8_t> BuildGrabberCaptureFile(const BitmapInfoHeader& format
                                                   std::span<const std::uint8_t> sample);
 std::vector<std::uint8_t> BuildRendererCaptureFile(std::span<const std::uint8_t> packed_bitmap);
 
-// Creates `path` anew (replacing an existing file) and writes `contents` in one go.
-// Returns false when the file cannot be created; errno then holds the system's reason.
-// Results of the individual writes are not checked, as with the original writer.
+// Creates `path` anew (replacing an existing file) and writes `contents` (WriteFileAtomically).
+// Returns false when the file cannot be created, written or closed (a full disk); errno then
+// holds the system's reason and no partial file is left under the name.
 bool WriteCaptureFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents);
 
 }  // namespace lumora

@@ -25,6 +25,7 @@ enum class FitMode : std::int32_t {
   kNativeCentred = 3,  // the video fits at its own size: centred
 };
 
+// The view's stretch switch: keep the video's aspect, or fill the whole area.
 enum class Stretch { kKeepAspect, kFillArea };
 
 struct FitResult {

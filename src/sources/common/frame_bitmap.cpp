@@ -4,9 +4,14 @@
 
 namespace lumora {
 
-std::optional<FrameBitmap> FrameBitmap::Create(std::int64_t width, std::int64_t height,
-                                               int bits_per_pixel) {
-  switch (bits_per_pixel) {
+bool FrameSizeAllowed(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide &&
+         width * height <= kMaxFramePixels;
+}
+
+bool FrameBitmap::Reshape(std::int64_t new_width, std::int64_t new_height, int new_bits,
+                          bool zero) {
+  switch (new_bits) {
     case 1:
     case 4:
     case 8:
@@ -15,20 +20,30 @@ std::optional<FrameBitmap> FrameBitmap::Create(std::int64_t width, std::int64_t 
     case 32:
       break;
     default:
-      return std::nullopt;
+      return false;
   }
-  constexpr std::int64_t kMaxSide = 0x7FFFFFFF;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-    return std::nullopt;
-  const std::int64_t stride = BitmapInfoHeader::Stride(width, bits_per_pixel);
-  if (stride > kMaxFramePixelBytes || stride * height > kMaxFramePixelBytes)
-    return std::nullopt;
+  if (!FrameSizeAllowed(new_width, new_height))
+    return false;
+  const std::int64_t stride_bytes = BitmapInfoHeader::Stride(new_width, new_bits);
+  if (stride_bytes * new_height > kMaxFramePixelBytes)
+    return false;
+  const auto size = static_cast<std::size_t>(stride_bytes * new_height);
+  if (zero)
+    pixels.assign(size, 0);
+  else
+    pixels.resize(size);  // shrinking or regrowing within the capacity keeps the memory
+  width = static_cast<std::int32_t>(new_width);
+  height = static_cast<std::int32_t>(new_height);
+  bits_per_pixel = static_cast<std::uint16_t>(new_bits);
+  stride = static_cast<std::int32_t>(stride_bytes);
+  return true;
+}
+
+std::optional<FrameBitmap> FrameBitmap::Create(std::int64_t width, std::int64_t height,
+                                               int bits_per_pixel) {
   FrameBitmap frame;
-  frame.width = static_cast<std::int32_t>(width);
-  frame.height = static_cast<std::int32_t>(height);
-  frame.bits_per_pixel = static_cast<std::uint16_t>(bits_per_pixel);
-  frame.stride = static_cast<std::int32_t>(stride);
-  frame.pixels.assign(static_cast<std::size_t>(stride * height), 0);
+  if (!frame.Reshape(width, height, bits_per_pixel, true))
+    return std::nullopt;
   return frame;
 }
 

@@ -13,8 +13,9 @@ class QmBoardImageWriter final : public BoardImageWriter {
  public:
   explicit QmBoardImageWriter(std::function<QMHANDLE()> device) : device_(std::move(device)) {}
 
-  std::int32_t WriteBMPImg(std::int32_t image_id, const std::int32_t* rect, const void* bits,
-                           const void* header) override;
+  std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> rect,
+                           const BitmapInfoHeader& header,
+                           std::span<const std::uint8_t> bits) override;
 
  private:
   std::function<QMHANDLE()> device_;

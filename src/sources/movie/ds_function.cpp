@@ -9,19 +9,13 @@ extern "C" {
 #include <new>
 
 #include "core/system_error.h"
+#include "resources/string_ids.h"
 #include "sources/common/capture_file.h"
 #include "sources/common/compress_range.h"
+#include "sources/common/regular_file.h"
 
 namespace lumora {
 namespace {
-
-constexpr std::uint32_t kInterfaceError = 150;  // the source cannot be set up at all
-constexpr std::uint32_t kCannotPlay = 151;
-constexpr std::uint32_t kNoVideoSize = 152;
-constexpr std::uint32_t kNoStopPosition = 153;
-constexpr std::uint32_t kCaptureFailed = 154;
-constexpr std::uint32_t kFileOpenError = 180;
-constexpr std::uint32_t kOutOfMemory = 184;
 
 std::chrono::steady_clock::time_point WaitDeadline() {
   return std::chrono::steady_clock::now() + DSFunction::kWaitBound;
@@ -74,19 +68,26 @@ int DSFunction::OpenFile(const std::filesystem::path& path, const OpenOptions& o
     return 0;
   const std::optional<VideoSubtype> subtype = FindVideoSubtype(options.video_subtype);
   if (!subtype) {
-    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, string_id::kVideoInterfaceError);
     return -1;
+  }
+  // Only a regular file is a movie: a named pipe or a device would block the open or be read
+  // without end.
+  if (!IsReadableRegularFile(path)) {
+    ReportFailure(messages_, MessageIcon::kWarning, errno == EINVAL ? kNoSystemReason : errno,
+                  string_id::kCannotPlayFile);
+    return 1;
   }
   auto decoder = std::make_unique<MovieDecoder>();
   MovieOpenError error;
   if (!decoder->Open(path, &error)) {
-    ReportFailure(messages_, MessageIcon::kWarning, error.system_error, kCannotPlay);
+    ReportFailure(messages_, MessageIcon::kWarning, error.system_error, string_id::kCannotPlayFile);
     return 1;
   }
   video_width_ = decoder->width();
   video_height_ = decoder->height();
   if (video_width_ <= 0 || video_height_ <= 0) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kNoVideoSize);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kNoVideoSize);
     video_width_ = 0;
     video_height_ = 0;
   }
@@ -95,13 +96,13 @@ int DSFunction::OpenFile(const std::filesystem::path& path, const OpenOptions& o
   frame_format_ = (options.units == PositionUnits::kFramesWhenAvailable && rate > 0.0) ? 1 : 0;
   const std::int64_t frame_count = decoder->frame_count();
   if (frame_count <= 0) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kNoStopPosition);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kNoStopFrame);
     return 1;
   }
   MovieFramePtr first = decoder->ReadFrame(0);
   if (first == nullptr || !FrameConverter::CanConvert(first->picture->format)) {
     // Frames that cannot be turned into the chosen bitmap: the grabber refuses the stream.
-    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, kInterfaceError);
+    ReportFailure(messages_, MessageIcon::kError, kNoSystemReason, string_id::kVideoInterfaceError);
     return -1;
   }
   decoder_ = std::move(decoder);
@@ -141,6 +142,7 @@ void DSFunction::StartPlayback() {
 
 void DSFunction::PlaybackLoop(std::stop_token stop, std::int64_t shown_index, bool with_image) {
   FrameConverter image_converter;
+  const std::int64_t last_known_count = decoder_->frame_count();
   const auto start_clock = std::chrono::steady_clock::now();
   const std::int64_t start_time = decoder_->FrameTime(std::max<std::int64_t>(shown_index, 0));
   for (std::int64_t index = shown_index + 1; index < decoder_->frame_count(); ++index) {
@@ -166,11 +168,16 @@ void DSFunction::PlaybackLoop(std::stop_token stop, std::int64_t shown_index, bo
     lock.unlock();
     QMetaObject::invokeMethod(this, &DSFunction::PresentDelivered, Qt::QueuedConnection);
   }
+  const bool end_moved = decoder_->frame_count() != last_known_count;
   {
     std::lock_guard lock(mailbox_mutex_);
     playback_finished_ = true;
   }
   mailbox_changed_.notify_all();
+  // A damaged end found while playing moves the stop position back.
+  if (end_moved)
+    QMetaObject::invokeMethod(
+        this, [this] { FollowEnd(); }, Qt::QueuedConnection);
 }
 
 void DSFunction::PresentDelivered() {
@@ -194,6 +201,7 @@ bool DSFunction::HaltPlayback(std::chrono::steady_clock::time_point deadline) {
       return false;
   }
   playback_.join();
+  FollowEnd();
   std::optional<Delivery> delivery;
   MovieFramePtr held_back;
   {
@@ -264,11 +272,38 @@ std::int64_t DSFunction::GetPosition() const {
 
 bool DSFunction::MoveTo(std::int64_t index, std::int64_t position) {
   MovieFramePtr frame = decoder_->ReadFrame(index);
+  FollowEnd();
   if (frame == nullptr)
     return false;
   ShowFrame(std::move(frame), nullptr);
   position_ = position;
   return true;
+}
+
+bool DSFunction::FollowEnd() {
+  if (!decoder_)
+    return false;  // closed since
+  const std::int64_t last = decoder_->frame_count() - 1;
+  const std::int64_t stop = frame_format_ == 1 ? last : decoder_->FrameTime(last);
+  const bool moved = stop != stop_position_;
+  stop_position_ = stop;
+  return moved;
+}
+
+bool DSFunction::SettleEndBefore(std::int64_t index) {
+  if (!decoder_->EndUncertainAt(index))
+    return false;
+  decoder_->CheckEnd(index);
+  return FollowEnd();
+}
+
+int DSFunction::SettleEnd() {
+  if (!opened_)
+    return -1;
+  if (state_ == GraphState::kRunning || !HaltPlayback(WaitDeadline()))
+    return -1;
+  SettleEndBefore(decoder_->frame_count() - 1);
+  return 0;
 }
 
 int DSFunction::Rewind() {
@@ -288,7 +323,9 @@ int DSFunction::SeekTo(std::int64_t position) {
     return -1;
   if (!WaitUntilPaused())
     return -1;
-  const std::int64_t target = std::clamp<std::int64_t>(position, 0, stop_position_);
+  std::int64_t target = std::clamp<std::int64_t>(position, 0, stop_position_);
+  if (SettleEndBefore(IndexAt(target)))
+    target = std::clamp<std::int64_t>(position, 0, stop_position_);
   return MoveTo(IndexAt(target), target) ? 0 : -1;
 }
 
@@ -299,20 +336,33 @@ int DSFunction::Step(std::int32_t count, std::int32_t mode) {
     return 1;
   if (mode != 0 && mode != 1)
     return 0;
+  const std::int64_t stop_before = stop_position_;
   if (!HaltPlayback(WaitDeadline()))
     return -1;
+  // A damaged end found by the playing thread may have made the frame on show the last.
+  if (stop_position_ != stop_before && GetPosition() == stop_position_)
+    return 1;
   // Stepping shows a single frame and holds it, as a frame step of a playing movie does.
   state_ = GraphState::kPaused;
-  const std::int64_t last_index = decoder_->frame_count() - 1;
-  if (mode == 0) {
-    const std::int64_t index = std::clamp<std::int64_t>(current_->index + count, 0, last_index);
-    return MoveTo(index, PositionOf(index)) ? 0 : -1;
-  }
   // The delta is computed in 64 bits: large steps of media time must not wrap around.
   const std::int64_t delta =
       frame_format_ == 1 ? count : static_cast<std::int64_t>(count) * kMediaTimeStep;
-  const std::int64_t target = std::clamp<std::int64_t>(position_ + delta, 0, stop_position_);
-  return MoveTo(IndexAt(target), target) ? 0 : -1;
+  // The target, from the end as far as it is known; once more when the end moved on the way.
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::int64_t last_index = decoder_->frame_count() - 1;
+    const std::int64_t index =
+        mode == 0 ? std::clamp<std::int64_t>(current_->index + count, 0, last_index) : -1;
+    const std::int64_t target =
+        mode == 0 ? PositionOf(index)
+                  : std::clamp<std::int64_t>(position_ + delta, 0, stop_position_);
+    if (pass == 0 && SettleEndBefore(mode == 0 ? index : IndexAt(target))) {
+      if (GetPosition() == stop_position_)
+        return 1;  // the frame on show is the last one after all
+      continue;
+    }
+    return MoveTo(mode == 0 ? index : IndexAt(target), target) ? 0 : -1;
+  }
+  return -1;
 }
 
 // --- Video window ----------------------------------------------------------------------------
@@ -374,17 +424,17 @@ MovieFramePtr DSFunction::CurrentSample() {
 bool DSFunction::TakeSample(const MovieFrame& frame, std::vector<std::uint8_t>& sample) {
   const std::size_t size = FrameConverter::SampleSize(*frame.picture, subtype_);
   if (size == 0) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kCaptureFailed);
     return false;
   }
   try {
     sample.resize(size);
   } catch (const std::bad_alloc&) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kOutOfMemory);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kOutOfMemory);
     return false;
   }
   if (!sample_converter_.ToSample(*frame.picture, subtype_, sample)) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kCaptureFailed);
     return false;
   }
   return true;
@@ -393,7 +443,7 @@ bool DSFunction::TakeSample(const MovieFrame& frame, std::vector<std::uint8_t>& 
 MovieFramePtr DSFunction::TakeCurrentSample(std::vector<std::uint8_t>& sample) {
   MovieFramePtr frame = CurrentSample();
   if (frame == nullptr) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, kCaptureFailed);
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kCaptureFailed);
     return nullptr;
   }
   if (!TakeSample(*frame, sample))
@@ -410,13 +460,12 @@ int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_
   if (frame == nullptr)
     return -1;
   const BitmapInfoHeader header = FrameConverter::SampleHeader(*frame->picture, subtype_);
-  if (compress_range == CompressRange::kOn && header.bit_count == 16)
+  if (CompressRangeOn(compress_range) && header.bit_count == 16)
     ExpandCompressedRange(sample);
   if (board_ == nullptr)
     return -1;
-  const std::int32_t rect[4] = {param_info.sx, param_info.sy, param_info.xlng, param_info.ylng};
-  const BitmapInfoHeader::Bytes header_bytes = header.ToBytes();
-  return board_->WriteBMPImg(image_id, rect, sample.data(), header_bytes.data());
+  const BoardImageRect rect{param_info.sx, param_info.sy, param_info.xlng, param_info.ylng};
+  return board_->WriteBMPImg(image_id, rect, header, sample);
 }
 
 int DSFunction::SaveFrame(const std::filesystem::path& path) {
@@ -430,7 +479,7 @@ int DSFunction::SaveFrame(const std::filesystem::path& path) {
       BuildGrabberCaptureFile(FrameConverter::SampleHeader(*frame->picture, subtype_), sample);
   if (!WriteCaptureFile(path, contents)) {
     const int reason = errno;
-    ReportFailure(messages_, MessageIcon::kWarning, reason, kFileOpenError);
+    ReportFailure(messages_, MessageIcon::kWarning, reason, string_id::kFileOpenError);
     return -1;
   }
   return 0;

@@ -8,6 +8,11 @@
 // standing on its last frame is at its stop position: `Step` then answers 1, and that last
 // frame has been shown (and served) before anyone rewinds.
 //
+// The end of the movie is decoded lazily (see MovieDecoder): before a step or seek goes to one of
+// the last frames, the end is checked, so their results are those of an end checked at open.
+// Until then `stop_position` is the index's last frame; only a damaged end that cannot be
+// decoded moves it back (by at most three frames) when it is reached. SettleEnd checks it now.
+//
 // Threads: every operation runs on the main thread, which owns all fields below unless marked
 // otherwise. While the movie plays, a playback thread owns the decoder: it decodes the next
 // frame, waits for its presentation time and hands it over through a one-frame mailbox (the
@@ -26,6 +31,7 @@
 
 #include <QObject>
 
+#include "core/compress_range_setting.h"
 #include "core/message_port.h"
 #include "core/param_info.h"
 #include "sources/common/bitmap_info_header.h"
@@ -43,7 +49,6 @@ enum class PositionUnits {
   kFramesWhenAvailable,  // frame numbers whenever the stream has a frame rate
   kMediaTime,            // always 100-ns media time
 };
-enum class CompressRange { kOff, kOn };
 
 class DSFunction final : public QObject {
  public:
@@ -82,6 +87,10 @@ class DSFunction final : public QObject {
   // The graph's stop: halts playing and stands on `start_position`; `stop_position` unchanged.
   int Stop();
   GraphState graph_state() const { return state_; }
+
+  // Decodes the end of the movie now, if not yet done, so that stop_position is final; only
+  // while not playing. -1 when not opened, else 0.
+  int SettleEnd();
 
   // Current position in the current format; -1 when not opened.
   std::int64_t GetPosition() const;
@@ -136,6 +145,11 @@ class DSFunction final : public QObject {
   void PresentDelivered();
   void ShowFrame(MovieFramePtr frame, std::shared_ptr<const DisplayImage> image);
   bool MoveTo(std::int64_t index, std::int64_t position);
+  // Before a move to frame `index`: checks the end first when the move depends on it. True when
+  // the stop position moved.
+  bool SettleEndBefore(std::int64_t index);
+  // stop_position_ from the decoder's frame count; true when it moved.
+  bool FollowEnd();
   bool WaitUntilPaused();
   MovieFramePtr CurrentSample();
   bool TakeSample(const MovieFrame& frame, std::vector<std::uint8_t>& sample);

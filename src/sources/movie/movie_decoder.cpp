@@ -3,12 +3,16 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/mathematics.h>
 }
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "sources/common/frame_bitmap.h"
 
 namespace lumora {
 namespace {
@@ -19,6 +23,8 @@ constexpr std::int64_t kForwardDecodeLimit = 32;
 // Seeks that land after the wanted frame are retried from earlier keyframes this often before
 // the file is read again from its start.
 constexpr int kSeekAttempts = 3;
+// The end check reads the last frame, else the one before it, as often: so many may go.
+static_assert(MovieDecoder::kMaxDroppedFrames == kSeekAttempts);
 // Errno values are small; FFmpeg's own codes are large four-character tags.
 constexpr int kLargestErrno = 4095;
 
@@ -45,19 +51,25 @@ bool MovieDecoder::Open(const std::filesystem::path& path, MovieOpenError* error
       *error = {{}, "the video stream holds no frames"};
     return false;
   }
-  // The index was read to the end; the first ReadFrame seeks back.
+  // The index was read to the end; the first ReadFrame seeks back. The end is checked when it
+  // is first reached (CheckEnd).
   input_ended_ = true;
   last_index_ = -1;
-  // A damaged end (a truncated last packet) may not decode: the movie then ends at the last
-  // frame that does, so that every position up to the end can be shown.
-  for (int attempt = 0; attempt < kSeekAttempts && frame_count() > 1; ++attempt) {
-    if (ReadFrame(frame_count() - 1) != nullptr)
-      break;
-    frame_pts_.pop_back();
-    while (!keyframes_.empty() && keyframes_.back() >= frame_count())
-      keyframes_.pop_back();
+  // The first frame, when it is a keyframe: the decoder is drained as soon as its packet has
+  // gone in, so that open does not wait for the decoder to fill its pipeline (its reordering
+  // delay and one frame per thread: five 1080p frames for H.264 with B-frames on two cores).
+  // The frames after it are decoded when a step asks for them. Otherwise, or when that does not
+  // give frame 0, the first frame is read as any other.
+  MovieFramePtr first;
+  if (timestamps_usable_ && !keyframes_.empty() && keyframes_.front() == 0 && SeekToKeyframe(0)) {
+    drain_after_pts_ = frame_pts_.front();
+    first = DecodeNext();
+    drain_after_pts_ = AV_NOPTS_VALUE;
+    if (first != nullptr && first->index != 0)
+      first.reset();
   }
-  MovieFramePtr first = ReadFrame(0);
+  if (first == nullptr)
+    first = ReadFrame(0);
   if (first == nullptr) {
     if (error != nullptr)
       *error = {{}, "the first frame cannot be decoded"};
@@ -70,8 +82,18 @@ bool MovieDecoder::Open(const std::filesystem::path& path, MovieOpenError* error
 bool MovieDecoder::OpenInput(MovieOpenError* error) {
   format_.reset();
   codec_.reset();
-  AVFormatContext* raw_format = nullptr;
-  int result = avformat_open_input(&raw_format, path_.c_str(), nullptr, nullptr);
+  // Local files only: the name is always taken as a file's ("file:" whatever it says), and no
+  // other protocol may be opened, also not by a playlist or a reference inside the file.
+  AVFormatContext* raw_format = avformat_alloc_context();
+  if (raw_format == nullptr) {
+    FillError(error, AVERROR(ENOMEM));
+    return false;
+  }
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const std::string url = "file:" + path_.string();
+  int result = avformat_open_input(&raw_format, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
   if (result < 0) {
     FillError(error, result);
     return false;
@@ -95,11 +117,19 @@ bool MovieDecoder::OpenInput(MovieOpenError* error) {
       raw_format->streams[i]->discard = AVDISCARD_ALL;
   }
   const AVStream* stream = raw_format->streams[stream_index_];
+  // The frame-size limit of every source, before the decoder allocates a frame: a stream that
+  // declares larger frames is refused, and the decoder refuses a larger one inside the stream.
+  if (!FrameSizeAllowed(stream->codecpar->width, stream->codecpar->height) &&
+      (stream->codecpar->width != 0 || stream->codecpar->height != 0)) {
+    FillError(error, AVERROR_INVALIDDATA);
+    return false;
+  }
   codec_.reset(avcodec_alloc_context3(decoder));
   if (!codec_) {
     FillError(error, AVERROR(ENOMEM));
     return false;
   }
+  codec_->max_pixels = kMaxFramePixels;
   result = avcodec_parameters_to_context(codec_.get(), stream->codecpar);
   if (result >= 0) {
     codec_->pkt_timebase = stream->time_base;
@@ -153,6 +183,8 @@ bool MovieDecoder::BuildIndex() {
   for (const Entry& e : entries)
     frame_pts_.push_back(e.pts);
   std::sort(frame_pts_.begin(), frame_pts_.end());
+  frame_count_.store(static_cast<std::int64_t>(frame_pts_.size()), std::memory_order_release);
+  end_checked_ = frame_pts_.size() <= 1;  // a single frame is the first one, checked by Open
   timestamps_usable_ =
       all_stamped && std::adjacent_find(frame_pts_.begin(), frame_pts_.end()) == frame_pts_.end();
   if (!timestamps_usable_) {
@@ -239,6 +271,11 @@ MovieFramePtr MovieDecoder::DecodeNext() {
       skip_to_keyframe_ = false;
       // A damaged packet is the decoder's to conceal or drop; decoding goes on.
       avcodec_send_packet(codec_.get(), packet_.get());
+      const std::int64_t pts = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+      if (drain_after_pts_ != AV_NOPTS_VALUE && pts == drain_after_pts_) {
+        avcodec_send_packet(codec_.get(), nullptr);  // drain: nothing more goes in
+        input_ended_ = true;
+      }
     }
     av_packet_unref(packet_.get());
   }
@@ -251,7 +288,13 @@ MovieFramePtr MovieDecoder::DecodeForwardTo(std::int64_t index) {
       return nullptr;
     if (frame->index == index)
       return frame;
+    Keep(frame);
   }
+}
+
+void MovieDecoder::Keep(const MovieFramePtr& frame) {
+  if (frame->index >= keep_from_)
+    kept_.push_back(frame);
 }
 
 bool MovieDecoder::SeekToKeyframe(std::size_t key_position) {
@@ -283,6 +326,7 @@ MovieFramePtr MovieDecoder::SeekAndDecode(std::int64_t index) {
         if (first != nullptr && first->index == index)
           return first;
         if (first != nullptr && first->index < index) {
+          Keep(first);
           if (MovieFramePtr frame = DecodeForwardTo(index))
             return frame;
           break;
@@ -301,7 +345,15 @@ MovieFramePtr MovieDecoder::SeekAndDecode(std::int64_t index) {
   return DecodeForwardTo(index);
 }
 
-MovieFramePtr MovieDecoder::ReadFrame(std::int64_t index) {
+bool MovieDecoder::FlowReaches(std::int64_t index) const {
+  if (last_index_ < 0 || index <= last_index_)
+    return false;
+  const auto next_key = std::upper_bound(keyframes_.begin(), keyframes_.end(), last_index_);
+  const bool keyframe_between = next_key != keyframes_.end() && *next_key <= index;
+  return !keyframe_between || index - last_index_ <= kForwardDecodeLimit;
+}
+
+MovieFramePtr MovieDecoder::ReadIndexed(std::int64_t index) {
   if (index < 0 || index >= frame_count())
     return nullptr;
   while (!read_ahead_.empty()) {
@@ -314,20 +366,80 @@ MovieFramePtr MovieDecoder::ReadFrame(std::int64_t index) {
       break;
     }
   }
-  if (last_index_ >= 0 && index > last_index_) {
-    const auto next_key = std::upper_bound(keyframes_.begin(), keyframes_.end(), last_index_);
-    const bool keyframe_between = next_key != keyframes_.end() && *next_key <= index;
-    if (!keyframe_between || index - last_index_ <= kForwardDecodeLimit) {
-      if (MovieFramePtr frame = DecodeForwardTo(index))
-        return frame;
-    }
+  if (FlowReaches(index)) {
+    if (MovieFramePtr frame = DecodeForwardTo(index))
+      return frame;
   }
   return SeekAndDecode(index);
 }
 
+MovieFramePtr MovieDecoder::ReadFrame(std::int64_t index) {
+  MovieFramePtr frame = ReadIndexed(index);
+  if (frame == nullptr && EndUncertainAt(index)) {
+    // Perhaps a damaged end: check it, and read the frame again if it is still there.
+    CheckEnd(index);
+    frame = ReadIndexed(index);
+  }
+  if (frame != nullptr && frame->index == frame_count() - 1)
+    end_checked_ = true;  // the last frame decodes: the end stands
+  return frame;
+}
+
+void MovieDecoder::CheckEnd(std::int64_t keep_from) {
+  if (end_checked_)
+    return;
+  end_checked_ = true;
+  const std::int64_t last = frame_count() - 1;
+  keep_from = std::max(keep_from, last - kMaxDroppedFrames);
+  // Where the decoder's flow is close to the end, decoding on to the last frame shows that it
+  // decodes (the stand-by service steps there frame by frame).
+  if (FlowReaches(last)) {
+    std::vector<MovieFramePtr> kept;
+    while (MovieFramePtr frame = DecodeNext()) {
+      if (frame->index >= keep_from)
+        kept.push_back(frame);
+      if (frame->index == last) {
+        for (MovieFramePtr& k : kept)
+          Unread(std::move(k));
+        return;
+      }
+    }
+  }
+  // Otherwise (or when the end did not come out), the check open used to make, from the state
+  // open left: the last frame is read, else the one before it, at most kSeekAttempts times.
+  read_ahead_.clear();
+  input_ended_ = true;
+  last_index_ = -1;
+  keep_from_ = keep_from;
+  kept_.clear();
+  MovieFramePtr last_frame;
+  for (int attempt = 0; attempt < kSeekAttempts && frame_count() > 1; ++attempt) {
+    last_frame = ReadIndexed(frame_count() - 1);
+    if (last_frame != nullptr)
+      break;
+    frame_count_.store(frame_count() - 1, std::memory_order_release);
+  }
+  keep_from_ = INT64_MAX;
+  std::vector<MovieFramePtr> kept = std::move(kept_);
+  kept_.clear();
+  if (last_frame != nullptr)
+    kept.push_back(std::move(last_frame));
+  for (MovieFramePtr& k : kept) {
+    if (k->index >= keep_from && k->index < frame_count())
+      Unread(std::move(k));
+  }
+}
+
 void MovieDecoder::Unread(MovieFramePtr frame) {
-  if (frame != nullptr)
-    read_ahead_.push_back(std::move(frame));
+  if (frame == nullptr)
+    return;
+  // Kept in order of frame numbers, each once.
+  const auto at =
+      std::lower_bound(read_ahead_.begin(), read_ahead_.end(), frame->index,
+                       [](const MovieFramePtr& f, std::int64_t index) { return f->index < index; });
+  if (at != read_ahead_.end() && (*at)->index == frame->index)
+    return;
+  read_ahead_.insert(at, std::move(frame));
 }
 
 }  // namespace lumora

@@ -1,16 +1,14 @@
 #include "sources/pictures/bitmap_file_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
-#include "platform/unique_fd.h"
 #include "sources/common/bitmap_info_header.h"
+#include "sources/common/regular_file.h"
 
 namespace lumora {
 namespace {
@@ -120,18 +118,73 @@ bool DecodeRle(std::span<const std::uint8_t> data, bool four_bits, FrameBitmap& 
   return true;
 }
 
-}  // namespace
+// Where the bytes of a bitmap file come from: memory, or an open regular file read only as far
+// as the format needs.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::uint64_t size() const = 0;
+  // Exactly out.size() bytes at `offset`; false when the file is shorter or cannot be read.
+  virtual bool Read(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
+};
 
-std::optional<FrameBitmap> ReadBitmapFile(std::span<const std::uint8_t> file) {
-  if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M')
-    return std::nullopt;
-  const std::uint32_t pixel_offset = U32(file, 10);
-  const std::uint32_t header_size = U32(file, 14);
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  bool Read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+    if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
+      return false;
+    if (!out.empty())
+      std::memcpy(out.data(), bytes_.data() + offset, out.size());
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+class FileSource final : public ByteSource {
+ public:
+  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  bool Read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+    if (offset > size_ || out.size() > size_ - offset)
+      return false;
+    return ReadAt(fd_, offset, out) == static_cast<std::int64_t>(out.size());
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
+// The compressed data of an RLE picture is read up to this many bytes: an encoder never needs
+// more than an absolute run's worth per pixel (258 bytes per 255 pixels) plus a line end per
+// row, so twice a byte per pixel and four bytes a row bound it; a longer file is damaged past it.
+std::uint64_t RleDataBound(std::int64_t width, std::int64_t height) {
+  return static_cast<std::uint64_t>(2 * width * height + 4 * height + 1024);
+}
+
+bool ReadBitmap(const ByteSource& file, FrameBitmap& frame) {
+  constexpr std::size_t kMaxHeader = kFileHeaderSize + 124 + 16;  // V5 header and 4 masks
+  std::array<std::uint8_t, kMaxHeader> head_bytes{};
+  const std::size_t head_size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), head_bytes.size()));
+  if (head_size < kFileHeaderSize + 4 || !file.Read(0, std::span(head_bytes).first(head_size)))
+    return false;
+  const std::span<const std::uint8_t> head(head_bytes.data(), head_size);
+  if (head[0] != 'B' || head[1] != 'M')
+    return false;
+  const std::uint32_t pixel_offset = U32(head, 10);
+  const std::uint32_t header_size = U32(head, 14);
   if (header_size != kCoreHeaderSize && header_size < BitmapInfoHeader::kSize)
-    return std::nullopt;
+    return false;
   if (header_size > file.size() - kFileHeaderSize)
-    return std::nullopt;
-  const std::span<const std::uint8_t> info = file.subspan(kFileHeaderSize, header_size);
+    return false;
+  // Only the fields up to the masks of a V4/V5 header are looked at.
+  const std::span<const std::uint8_t> info = head.subspan(
+      kFileHeaderSize, std::min<std::size_t>(header_size, head.size() - kFileHeaderSize));
 
   std::int64_t width = 0;
   std::int64_t height = 0;
@@ -139,7 +192,7 @@ std::optional<FrameBitmap> ReadBitmapFile(std::span<const std::uint8_t> file) {
   std::uint32_t compression = kCompressionRgb;
   std::uint32_t colors_used = 0;
   std::size_t palette_entry_size = 4;
-  std::size_t after_header = kFileHeaderSize + header_size;
+  std::uint64_t after_header = kFileHeaderSize + std::uint64_t{header_size};
   Masks masks;
   bool has_masks = false;
   if (header_size == kCoreHeaderSize) {
@@ -148,7 +201,7 @@ std::optional<FrameBitmap> ReadBitmapFile(std::span<const std::uint8_t> file) {
     bits = U16(info, 10);
     palette_entry_size = 3;
     if (bits == 16 || bits == 32)
-      return std::nullopt;
+      return false;
   } else {
     width = static_cast<std::int32_t>(U32(info, 4));
     height = static_cast<std::int32_t>(U32(info, 8));
@@ -157,14 +210,13 @@ std::optional<FrameBitmap> ReadBitmapFile(std::span<const std::uint8_t> file) {
     colors_used = U32(info, 32);
     if (compression == kCompressionBitFields || compression == kCompressionAlphaBitFields) {
       const std::size_t mask_count = compression == kCompressionAlphaBitFields ? 4 : 3;
-      std::span<const std::uint8_t> mask_bytes;
+      std::array<std::uint8_t, 16> mask_bytes{};
       if (header_size >= BitmapInfoHeader::kSize + 4 * mask_count) {
-        mask_bytes = info.subspan(BitmapInfoHeader::kSize, 4 * mask_count);
+        std::memcpy(mask_bytes.data(), info.data() + BitmapInfoHeader::kSize, 4 * mask_count);
       } else {
         // The masks follow a 40-byte header.
-        if (file.size() - after_header < 4 * mask_count)
-          return std::nullopt;
-        mask_bytes = file.subspan(after_header, 4 * mask_count);
+        if (!file.Read(after_header, std::span(mask_bytes).first(4 * mask_count)))
+          return false;
         after_header += 4 * mask_count;
       }
       masks.red = U32(mask_bytes, 0);
@@ -180,37 +232,38 @@ std::optional<FrameBitmap> ReadBitmapFile(std::span<const std::uint8_t> file) {
   const bool top_down = height < 0;
   height = top_down ? -height : height;
   if (width <= 0 || height <= 0)
-    return std::nullopt;
+    return false;
 
   switch (compression) {
     case kCompressionRgb:
       break;
     case kCompressionRle8:
       if (bits != 8 || top_down)
-        return std::nullopt;
+        return false;
       break;
     case kCompressionRle4:
       if (bits != 4 || top_down)
-        return std::nullopt;
+        return false;
       break;
     case kCompressionBitFields:
     case kCompressionAlphaBitFields:
       if (bits != 16 && bits != 32)
-        return std::nullopt;
+        return false;
       break;
     default:
-      return std::nullopt;
+      return false;
   }
 
   // The colour table follows the headers (and masks).
   std::size_t palette_size = 0;
+  std::array<std::uint8_t, 256 * 4> palette_bytes{};
   if (bits <= 8) {
     const std::uint32_t max_colors = 1u << bits;
     if (colors_used > max_colors)
-      return std::nullopt;
+      return false;
     palette_size = colors_used == 0 ? max_colors : colors_used;
-    if (palette_size * palette_entry_size > file.size() - after_header)
-      return std::nullopt;
+    if (!file.Read(after_header, std::span(palette_bytes).first(palette_size * palette_entry_size)))
+      return false;
   }
 
   // Masks that are not the plain layout have no place in a frame: expand them.
@@ -225,47 +278,60 @@ std::optional<FrameBitmap> ReadBitmapFile(std::span<const std::uint8_t> file) {
   const Channel red(masks.red), green(masks.green), blue(masks.blue), alpha(masks.alpha);
   if (!plain_masks &&
       !(red.Contiguous() && green.Contiguous() && blue.Contiguous() && alpha.Contiguous()))
-    return std::nullopt;
+    return false;
   const int frame_bits = plain_masks ? bits : (masks.alpha != 0 ? 32 : 24);
 
   if (pixel_offset >= file.size())
-    return std::nullopt;
-  const std::span<const std::uint8_t> data = file.subspan(pixel_offset);
+    return false;
+  const std::uint64_t data_size = file.size() - pixel_offset;
   const bool rle = compression == kCompressionRle8 || compression == kCompressionRle4;
   const std::int64_t file_stride = BitmapInfoHeader::Stride(width, bits);
-  if (!rle && file_stride > static_cast<std::int64_t>(data.size()) / height)
-    return std::nullopt;  // truncated: checked before anything is allocated
+  if (!rle &&
+      static_cast<std::uint64_t>(file_stride) > data_size / static_cast<std::uint64_t>(height))
+    return false;  // truncated: checked before anything is allocated
 
-  std::optional<FrameBitmap> frame = FrameBitmap::Create(width, height, frame_bits);
-  if (!frame)
-    return std::nullopt;
-  frame->has_alpha = has_masks && masks.alpha != 0;
-  if (bits <= 8) {
-    frame->palette.resize(palette_size);
-    for (std::size_t k = 0; k < palette_size; ++k) {
-      const std::uint8_t* entry = &file[after_header + k * palette_entry_size];
-      frame->palette[k] = RgbQuad{entry[0], entry[1], entry[2], 0};
-    }
+  // Only RLE pictures rely on zeroed pixels (a delta or an early end leaves pixels unwritten).
+  if (!frame.Reshape(width, height, frame_bits, rle))
+    return false;
+  frame.has_alpha = has_masks && masks.alpha != 0;
+  frame.palette.resize(palette_size);
+  for (std::size_t k = 0; k < palette_size; ++k) {
+    const std::uint8_t* entry = &palette_bytes[k * palette_entry_size];
+    frame.palette[k] = RgbQuad{entry[0], entry[1], entry[2], 0};
   }
 
   if (rle) {
-    if (!DecodeRle(data, compression == kCompressionRle4, *frame))
-      return std::nullopt;
-    return frame;
+    std::vector<std::uint8_t> data(
+        static_cast<std::size_t>(std::min(data_size, RleDataBound(width, height))));
+    return file.Read(pixel_offset, data) && DecodeRle(data, compression == kCompressionRle4, frame);
   }
 
   const auto rows = static_cast<std::size_t>(height);
   const auto row_bytes = static_cast<std::size_t>(file_stride);
-  for (std::size_t r = 0; r < rows; ++r) {
-    const std::span<const std::uint8_t> src =
-        data.subspan((top_down ? rows - 1 - r : r) * row_bytes, row_bytes);
-    std::span<std::uint8_t> dst = frame->Row(static_cast<std::int32_t>(r));
-    if (plain_masks) {
-      std::memcpy(dst.data(), src.data(), row_bytes);
-      continue;
+  if (plain_masks) {
+    // The rows go straight into the frame, which has the file's stride.
+    const std::span<std::uint8_t> pixels(frame.pixels);
+    if (!file.Read(pixel_offset, pixels.first(rows * row_bytes)))
+      return false;
+    if (top_down) {
+      std::vector<std::uint8_t> swap(row_bytes);
+      for (std::size_t r = 0; r < rows / 2; ++r) {
+        std::uint8_t* a = pixels.data() + r * row_bytes;
+        std::uint8_t* b = pixels.data() + (rows - 1 - r) * row_bytes;
+        std::memcpy(swap.data(), a, row_bytes);
+        std::memcpy(a, b, row_bytes);
+        std::memcpy(b, swap.data(), row_bytes);
+      }
     }
-    const std::size_t step = static_cast<std::size_t>(bits / 8);
-    const std::size_t out_step = static_cast<std::size_t>(frame_bits / 8);
+    return true;
+  }
+  std::vector<std::uint8_t> src(row_bytes);
+  const std::size_t step = static_cast<std::size_t>(bits / 8);
+  const std::size_t out_step = static_cast<std::size_t>(frame_bits / 8);
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (!file.Read(pixel_offset + (top_down ? rows - 1 - r : r) * row_bytes, src))
+      return false;
+    std::span<std::uint8_t> dst = frame.Row(static_cast<std::int32_t>(r));
     for (std::size_t px = 0; px < static_cast<std::size_t>(width); ++px) {
       const std::uint8_t* p = &src[px * step];
       const std::uint32_t value =
@@ -278,38 +344,45 @@ std::optional<FrameBitmap> ReadBitmapFile(std::span<const std::uint8_t> file) {
         q[3] = alpha.Get(value);
     }
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<FrameBitmap> ReadBitmapFile(std::span<const std::uint8_t> file) {
+  FrameBitmap frame;
+  if (!ReadBitmap(MemorySource(file), frame))
+    return std::nullopt;
   return frame;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
-  const platform::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid())
-    return std::nullopt;
-  const int fd = file.get();
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return std::nullopt;
-    if (n == 0)
-      break;  // the file shrank meanwhile
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
-  return bytes;
+bool ReadBitmapFile(const std::filesystem::path& path, FrameBitmap& frame) {
+  const std::optional<RegularFile> file = OpenRegularFile(path);
+  return file && ReadBitmap(FileSource(file->fd.get(), file->size), frame);
 }
 
 std::optional<FrameBitmap> ReadBitmapFile(const std::filesystem::path& path) {
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
-  if (!bytes)
+  FrameBitmap frame;
+  if (!ReadBitmapFile(path, frame))
     return std::nullopt;
-  return ReadBitmapFile(*bytes);
+  return frame;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                       std::uint64_t max_size) {
+  const std::optional<RegularFile> file = OpenRegularFile(path);
+  if (!file)
+    return std::nullopt;
+  if (file->size > max_size) {
+    errno = EFBIG;
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file->size));
+  const std::int64_t done = ReadAt(file->fd.get(), 0, bytes);
+  if (done < 0)
+    return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(done));  // the file shrank meanwhile
+  return bytes;
 }
 
 std::vector<std::uint8_t> WriteBitmapFile(const FrameBitmap& frame) {

@@ -15,6 +15,12 @@ enum class TextLocale {
   kEnglish,   // code page 1252
 };
 
+// The text locale that the "Lang" setting chooses at start-up: 0 Japanese; any other value
+// English, also 2, which sets English texts without loading the English resource set.
+constexpr TextLocale TextLocaleOfLang(std::int32_t lang) {
+  return lang == 0 ? TextLocale::kJapanese : TextLocale::kEnglish;
+}
+
 // Bytes in the locale's code page to UTF-8. A byte sequence that the code page does not define
 // becomes U+FFFD, so a damaged line still reads (and then names a file that does not exist).
 std::string DecodeCodePage(std::span<const std::uint8_t> bytes, TextLocale locale);

@@ -11,12 +11,11 @@
 #include <optional>
 
 #include "core/text_convert.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 namespace lumora {
 namespace {
-
-constexpr std::uint32_t kBadFolderText = 201;  // "フォルダの指定に誤りがあります(%s)。"
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -118,7 +117,7 @@ int ScanImageFolder(std::string_view folder, MessagePort& port, BmpList& list) {
   if (paths.empty()) {
     MessageBox box;
     box.caption = LoadString(string_id::kAppTitle);
-    box.text = FormatString(kBadFolderText, std::string(folder).c_str());
+    box.text = FormatString(string_id::kBadFolder, std::string(folder).c_str());
     box.icon = MessageIcon::kWarning;
     port.Show(box);
     return -1;

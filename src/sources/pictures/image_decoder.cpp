@@ -13,6 +13,7 @@
 #include <immintrin.h>
 #endif
 
+#include "sources/common/regular_file.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "sources/pictures/gif_palette.h"
 
@@ -153,11 +154,11 @@ QImage& ScratchImage(QSize size) {
   return scratch;
 }
 
-std::optional<FrameBitmap> IndexGifFrame(const QImage& drawn, const GifPalette& gif) {
-  std::optional<FrameBitmap> frame = FrameBitmap::Create(drawn.width(), drawn.height(), 8);
-  if (!frame)
-    return std::nullopt;
-  frame->palette = gif.colors;
+bool IndexGifFrame(const QImage& drawn, const GifPalette& gif, FrameBitmap& frame) {
+  if (!frame.Reshape(drawn.width(), drawn.height(), 8))
+    return false;
+  frame.has_alpha = false;
+  frame.palette = gif.colors;
   std::unordered_map<std::uint32_t, std::uint8_t> index_of;
   for (std::size_t k = gif.colors.size(); k-- > 0;) {
     const RgbQuad& c = gif.colors[k];
@@ -171,10 +172,10 @@ std::optional<FrameBitmap> IndexGifFrame(const QImage& drawn, const GifPalette& 
           : std::min<int>(gif.background_index, static_cast<int>(gif.colors.size()) - 1));
   std::uint32_t last_rgb = 0xFFFFFFFF;
   std::uint8_t last_index = 0;
-  for (std::int32_t y = 0; y < frame->height; ++y) {
+  for (std::int32_t y = 0; y < frame.height; ++y) {
     const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    std::uint8_t* dst = frame->RowFromTop(y).data();
-    for (std::int32_t x = 0; x < frame->width; ++x) {
+    std::uint8_t* dst = frame.RowFromTop(y).data();
+    for (std::int32_t x = 0; x < frame.width; ++x) {
       const std::uint32_t rgb = src[x] & 0x00FFFFFFu;
       if (rgb != last_rgb) {
         const auto found = index_of.find(rgb);
@@ -184,7 +185,72 @@ std::optional<FrameBitmap> IndexGifFrame(const QImage& drawn, const GifPalette& 
       dst[x] = last_index;
     }
   }
-  return frame;
+  return true;
+}
+
+// The bytes of a GIF file from its start to the end of its first image, and a trailer; empty
+// when the file ends before, is malformed, or its sizes are beyond the frame-size limit. What
+// is read is bounded by the sizes the file declares (twice a byte per pixel, and 1 MiB for its
+// tables and extensions), whatever follows.
+QByteArray GifUpToFirstImage(QIODevice& device) {
+  QByteArray out;
+  std::int64_t budget = std::int64_t{1} << 20;
+  const auto take = [&](qint64 n) {
+    if (static_cast<std::int64_t>(out.size()) + n > budget)
+      return false;
+    const QByteArray piece = device.read(n);
+    out += piece;
+    return piece.size() == n;
+  };
+  const auto byte_at = [&](qsizetype at) { return static_cast<std::uint8_t>(out[at]); };
+  const auto size_at = [&](qsizetype at) { return byte_at(at) | byte_at(at + 1) << 8; };
+  const auto sub_blocks = [&] {
+    for (;;) {
+      if (!take(1))
+        return false;
+      const int length = byte_at(out.size() - 1);
+      if (length == 0)
+        return true;
+      if (!take(length))
+        return false;
+    }
+  };
+  if (!take(13))
+    return {};
+  const std::int64_t screen_width = size_at(6);
+  const std::int64_t screen_height = size_at(8);
+  if (screen_width > 0 && screen_height > 0 && !FrameSizeAllowed(screen_width, screen_height))
+    return {};
+  const std::uint8_t screen_flags = byte_at(10);
+  if ((screen_flags & 0x80) != 0 && !take(qint64{3} << ((screen_flags & 7) + 1)))
+    return {};
+  for (;;) {
+    if (!take(1))
+      return {};
+    const std::uint8_t introducer = byte_at(out.size() - 1);
+    if (introducer == 0x21) {  // an extension: its label, then sub-blocks
+      if (!take(1) || !sub_blocks())
+        return {};
+    } else if (introducer == 0x2C) {  // the first image
+      if (!take(9))
+        return {};
+      const qsizetype at = out.size() - 9;
+      const std::int64_t width = size_at(at + 4);
+      const std::int64_t height = size_at(at + 6);
+      if (!FrameSizeAllowed(std::max<std::int64_t>(width, 1), std::max<std::int64_t>(height, 1)))
+        return {};
+      budget += 2 * width * height + 4096;
+      const std::uint8_t image_flags = byte_at(at + 8);
+      if ((image_flags & 0x80) != 0 && !take(qint64{3} << ((image_flags & 7) + 1)))
+        return {};
+      if (!take(1) || !sub_blocks())  // the LZW code size, then the data
+        return {};
+      out.append(static_cast<char>(0x3B));
+      return out;
+    } else {
+      return {};
+    }
+  }
 }
 
 // What the file says about itself that the decoded picture no longer shows.
@@ -193,11 +259,12 @@ struct SourceFacts {
   bool four_bit_palette = false;  // a PNG with a 4-bit colour table (the decoder expands it)
 };
 
-std::optional<FrameBitmap> FromImage(const QImage& decoded, const SourceFacts& source) {
+bool FromImage(const QImage& decoded, const SourceFacts& source, FrameBitmap& frame) {
   QImage image = decoded;
   const std::int64_t width = image.width();
   const std::int64_t height = image.height();
-  std::optional<FrameBitmap> frame;
+  frame.palette.clear();
+  frame.has_alpha = false;
   switch (image.format()) {
     case QImage::Format_MonoLSB:
       image = image.convertToFormat(QImage::Format_Mono);
@@ -206,42 +273,39 @@ std::optional<FrameBitmap> FromImage(const QImage& decoded, const SourceFacts& s
     case QImage::Format_Indexed8: {
       const qsizetype colors = image.colorTable().size();
       if (colors < 1 || colors > 256)
-        return std::nullopt;
+        return false;
       const bool four_bits =
           image.format() == QImage::Format_Indexed8 && source.four_bit_palette && colors <= 16;
-      frame = FrameBitmap::Create(width, height,
-                                  image.format() == QImage::Format_Mono ? 1
-                                  : four_bits                           ? 4
-                                                                        : 8);
-      if (!frame)
-        return std::nullopt;
-      CopyPalette(image, *frame);
+      if (!frame.Reshape(width, height,
+                         image.format() == QImage::Format_Mono ? 1
+                         : four_bits                           ? 4
+                                                               : 8))
+        return false;
+      CopyPalette(image, frame);
       if (four_bits)
-        CopyRowsTo4(image, *frame);
+        CopyRowsTo4(image, frame);
       else
-        CopyRows(image, *frame);
-      return frame;
+        CopyRows(image, frame);
+      return true;
     }
     case QImage::Format_Grayscale8:
-      frame = FrameBitmap::Create(width, height, 8);
-      if (!frame)
-        return std::nullopt;
-      frame->palette.resize(256);
+      if (!frame.Reshape(width, height, 8))
+        return false;
+      frame.palette.resize(256);
       for (int k = 0; k < 256; ++k) {
         const auto v = static_cast<std::uint8_t>(k);
-        frame->palette[static_cast<std::size_t>(k)] = RgbQuad{v, v, v, 0};
+        frame.palette[static_cast<std::size_t>(k)] = RgbQuad{v, v, v, 0};
       }
-      CopyRows(image, *frame);
-      return frame;
+      CopyRows(image, frame);
+      return true;
     case QImage::Format_RGB16:
       image = image.convertToFormat(QImage::Format_RGB555);
       [[fallthrough]];
     case QImage::Format_RGB555:
-      frame = FrameBitmap::Create(width, height, 16);
-      if (!frame)
-        return std::nullopt;
-      CopyRows(image, *frame);
-      return frame;
+      if (!frame.Reshape(width, height, 16))
+        return false;
+      CopyRows(image, frame);
+      return true;
     case QImage::Format_RGB888:
     case QImage::Format_BGR888:
       image = image.convertToFormat(QImage::Format_RGB32);
@@ -249,44 +313,43 @@ std::optional<FrameBitmap> FromImage(const QImage& decoded, const SourceFacts& s
     case QImage::Format_RGB32:
       if (source.cmyk)
         break;  // "any other format": 32 bits
-      frame = FrameBitmap::Create(width, height, 24);
-      if (!frame)
-        return std::nullopt;
-      CopyRowsTo24(image, *frame);
-      return frame;
+      if (!frame.Reshape(width, height, 24))
+        return false;
+      CopyRowsTo24(image, frame);
+      return true;
     default:
       break;
   }
   const bool alpha = image.hasAlphaChannel();
   image = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  frame = FrameBitmap::Create(width, height, 32);
-  if (image.isNull() || !frame)
-    return std::nullopt;
-  frame->has_alpha = alpha;
-  CopyRows(image, *frame);
-  return frame;
+  if (image.isNull() || !frame.Reshape(width, height, 32))
+    return false;
+  frame.has_alpha = alpha;
+  CopyRows(image, frame);
+  return true;
 }
 
 // The decoder route on a seekable device. The content decides the format; the extension is
 // only tried for formats without a signature (a hint first would misread, say, a bitmap file
 // named .dib as a headerless one).
-std::optional<FrameBitmap> DecodeDevice(QIODevice& device, std::string_view format_hint) {
+bool DecodeDevice(QIODevice& device, std::string_view format_hint, FrameBitmap& frame) {
   const QByteArray head = device.peek(26);
   if (head.startsWith("GIF8")) {
     // The decoder draws GIF frames in 32 bits; the file's colour table gives the indices back.
-    const QByteArray bytes = device.readAll();
+    // Only the first image is read, never the rest of a file that may be far longer.
+    const QByteArray bytes = GifUpToFirstImage(device);
     const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                              static_cast<std::size_t>(bytes.size()));
     const std::optional<GifPalette> palette = ReadGifFirstPalette(file);
     QBuffer buffer;
     buffer.setData(bytes);
     if (!palette || !buffer.open(QIODevice::ReadOnly))
-      return std::nullopt;
+      return false;
     QImageReader reader(&buffer, "gif");
     const QImage image = reader.read();  // the first frame
     if (image.isNull())
-      return std::nullopt;
-    return IndexGifFrame(image, *palette);
+      return false;
+    return IndexGifFrame(image, *palette, frame);
   }
   SourceFacts source;
   source.cmyk = head.startsWith("\xFF\xD8") && JpegComponents(device) == 4;
@@ -296,23 +359,26 @@ std::optional<FrameBitmap> DecodeDevice(QIODevice& device, std::string_view form
   for (const QByteArray& hint :
        {QByteArray(), QByteArray(format_hint.data(), static_cast<qsizetype>(format_hint.size()))}) {
     if (!device.seek(0))
-      return std::nullopt;
+      return false;
     QImageReader reader(&device, hint);
     reader.setDecideFormatFromContent(hint.isEmpty());  // not from a file's name either
     reader.setAutoTransform(false);  // pictures keep the orientation their pixels have
     const QSize size = reader.size();
+    // The frame-size limit, before the decoder allocates anything.
+    if (size.isValid() && !FrameSizeAllowed(size.width(), size.height()))
+      return false;
     if (reader.imageFormat() == QImage::Format_RGB32 && size.width() > 0 && size.height() > 0) {
       // The common case (colour JPEG, opaque PNG).
       QImage& scratch = ScratchImage(size);
       if (reader.read(&scratch) && !scratch.isNull())
-        return FromImage(scratch, source);
+        return FromImage(scratch, source, frame);
       continue;
     }
     const QImage image = reader.read();  // the first frame of a multi-frame file
     if (!image.isNull() && image.width() > 0 && image.height() > 0)
-      return FromImage(image, source);
+      return FromImage(image, source, frame);
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace
@@ -336,23 +402,32 @@ std::optional<FrameBitmap> DecodeWithImageDecoder(std::span<const std::uint8_t> 
   QBuffer buffer;
   buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
                                          static_cast<qsizetype>(file.size())));
-  if (!buffer.open(QIODevice::ReadOnly))
+  FrameBitmap frame;
+  if (!buffer.open(QIODevice::ReadOnly) || !DecodeDevice(buffer, format_hint, frame))
     return std::nullopt;
-  return DecodeDevice(buffer, format_hint);
+  return frame;
+}
+
+bool DecodeImageFile(const std::filesystem::path& path, FrameBitmap& frame) {
+  const std::string& text = path.native();
+  if (ChooseDecodeRoute(text) == DecodeRoute::kBitmap)
+    return ReadBitmapFile(path, frame);
+  // Only a regular file is read; the decoder reads what the format needs of it.
+  std::optional<RegularFile> file = OpenRegularFile(path);
+  if (!file)
+    return false;
+  QFile device;
+  if (!device.open(file->fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    return false;
+  file->fd.Release();  // the device closes it
+  return DecodeDevice(device, RouteExtension(text), frame);
 }
 
 std::optional<FrameBitmap> DecodeImageFile(const std::filesystem::path& path) {
-  const std::string& text = path.native();
-  if (ChooseDecodeRoute(text) == DecodeRoute::kBitmap) {
-    const std::optional<std::vector<std::uint8_t>> file = ReadWholeFile(path);
-    if (!file)
-      return std::nullopt;
-    return ReadBitmapFile(*file);
-  }
-  QFile file(QString::fromStdString(text));
-  if (!file.open(QIODevice::ReadOnly))
+  FrameBitmap frame;
+  if (!DecodeImageFile(path, frame))
     return std::nullopt;
-  return DecodeDevice(file, RouteExtension(text));
+  return frame;
 }
 
 }  // namespace lumora

@@ -30,8 +30,14 @@ enum class DecodeRoute { kBitmap, kDecoder };
 std::string RouteExtension(std::string_view path);
 DecodeRoute ChooseDecodeRoute(std::string_view path);
 
-// Decodes `path`; nullopt when it is missing, unreadable or rejected. Shows nothing.
+// Decodes `path`; nullopt when it is missing, unreadable, not a regular file, beyond the
+// frame-size limit (FrameSizeAllowed) or rejected. Shows nothing. Reads only what the format
+// needs, never the whole of a file longer than its picture.
 std::optional<FrameBitmap> DecodeImageFile(const std::filesystem::path& path);
+// The same into `frame`, whose memory is reused when it is large enough (keep one frame across
+// the pictures of a list: the second and later pictures of the same or a smaller size then
+// claim no fresh memory). False when it cannot be decoded.
+bool DecodeImageFile(const std::filesystem::path& path, FrameBitmap& frame);
 
 // The decoder route on bytes already read; `format_hint` is the lower-cased extension.
 std::optional<FrameBitmap> DecodeWithImageDecoder(std::span<const std::uint8_t> file,

@@ -8,14 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/unique_fd.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "sources/common/regular_file.h"
 
 namespace lumora {
 namespace {
-
-constexpr std::uint32_t kOpenErrorText = 136;    // "lstファイルオープンエラー"
-constexpr std::uint32_t kDamagedListText = 137;  // "lstファイルが破損しています"
 
 // Texts of the save refusals; the string table has none for them.
 constexpr const char* kRefusedEntryText = "lstファイルに保存できないファイル名があります\n%s";
@@ -75,23 +73,23 @@ std::optional<std::int64_t> ReadHead(LineReader& lines, std::string* speed_text,
   return ParseLeadingInteger(count_line);
 }
 
-std::vector<std::uint8_t> ReadAll(int fd, bool& ok) {
-  std::vector<std::uint8_t> bytes;
+enum class ReadOutcome { kRead, kFailed, kTooLarge };
+
+// The file from its start, at most kMaxImageListBytes of it.
+ReadOutcome ReadAll(int fd, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
   std::uint8_t buffer[65536];
-  off_t offset = 0;
-  ok = true;
+  std::uint64_t offset = 0;
   for (;;) {
-    const ssize_t n = pread(fd, buffer, sizeof(buffer), offset);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      ok = false;
-      return {};
-    }
-    if (n == 0)
-      return bytes;
+    const std::int64_t n = ReadAt(fd, offset, buffer);
+    if (n < 0)
+      return ReadOutcome::kFailed;
+    if (offset + static_cast<std::uint64_t>(n) > kMaxImageListBytes)
+      return ReadOutcome::kTooLarge;
     bytes.insert(bytes.end(), buffer, buffer + n);
-    offset += n;
+    offset += static_cast<std::uint64_t>(n);
+    if (static_cast<std::size_t>(n) < sizeof(buffer))
+      return ReadOutcome::kRead;
   }
 }
 
@@ -124,20 +122,32 @@ int ReadImageList(const std::filesystem::path& path, TextLocale locale, MessageP
                   BmpList& list) {
   list.Clear();
   const std::string caption = LoadString(string_id::kAppTitle);
-  const platform::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Only a regular file is read (a pipe or a device fails at once, without blocking).
+  const std::optional<RegularFile> file = OpenRegularFile(path);
   // The editor holds its list under an exclusive lock for as long as its dialog is open.
-  if (file.get() < 0 || flock(file.get(), LOCK_SH | LOCK_NB) != 0) {
-    ShowWarning(port, caption, LoadString(kOpenErrorText));
+  if (!file || flock(file->fd.get(), LOCK_SH | LOCK_NB) != 0) {
+    ShowWarning(port, caption, LoadString(string_id::kListOpenError));
     return -1;
   }
-  bool ok = false;
-  const std::vector<std::uint8_t> contents = ReadAll(file.get(), ok);
-  if (!ok) {
-    ShowWarning(port, caption, LoadString(kOpenErrorText));
+  // A file larger than a list can be is damaged: not read at all.
+  if (file->size > kMaxImageListBytes) {
+    ShowWarning(port, caption, LoadString(string_id::kListDamaged));
     return -1;
+  }
+  std::vector<std::uint8_t> contents;
+  contents.reserve(static_cast<std::size_t>(file->size));
+  switch (ReadAll(file->fd.get(), contents)) {
+    case ReadOutcome::kRead:
+      break;
+    case ReadOutcome::kFailed:
+      ShowWarning(port, caption, LoadString(string_id::kListOpenError));
+      return -1;
+    case ReadOutcome::kTooLarge:
+      ShowWarning(port, caption, LoadString(string_id::kListDamaged));
+      return -1;
   }
   if (ParseImageList(contents, locale, list) != 0) {
-    ShowWarning(port, caption, LoadString(kDamagedListText));
+    ShowWarning(port, caption, LoadString(string_id::kListDamaged));
     return -1;
   }
   return 0;
@@ -149,7 +159,8 @@ int ParseImageListForEditing(std::span<const std::uint8_t> contents, TextLocale 
   LineReader lines(contents);
   std::string speed_text;
   const std::optional<std::int64_t> count = ReadHead(lines, &speed_text, nullptr, locale);
-  if (!count || *count > kMaxImageListEntries)
+  // A negative count is damaged here too, as the viewer finds it.
+  if (!count || *count < 0 || *count > kMaxImageListEntries)
     return -1;
   list.speed_text = std::move(speed_text);
   for (std::int64_t i = 0; i < *count; ++i)
@@ -159,9 +170,8 @@ int ParseImageListForEditing(std::span<const std::uint8_t> contents, TextLocale 
 
 int ReadImageListForEditing(int fd, TextLocale locale, EditedImageList& list) {
   list = {};
-  bool ok = false;
-  const std::vector<std::uint8_t> contents = ReadAll(fd, ok);
-  if (!ok)
+  std::vector<std::uint8_t> contents;
+  if (ReadAll(fd, contents) != ReadOutcome::kRead)
     return -1;
   return ParseImageListForEditing(contents, locale, list);
 }

@@ -65,23 +65,29 @@ inline constexpr std::int64_t kMaxImageListEntries = 10'000;
 inline constexpr std::int64_t kMaxImageListEntries = 1'000'000;
 #endif
 
+// A list file larger than this (64 MiB: a quarter of a million entries of 256 bytes) is taken
+// for a damaged list and not read further. Only regular files are read as lists.
+inline constexpr std::uint64_t kMaxImageListBytes = std::uint64_t{64} << 20;
+
 // The viewer's reading of list bytes. 0 on success; -1 when the list is damaged (a keyword line
 // does not match, or the count is negative or absurd). Shows nothing.
 int ParseImageList(std::span<const std::uint8_t> contents, TextLocale locale, BmpList& list);
 
 // Reads the list file at `path` for the viewer. 0 on success; -1 after box 136 (cannot open,
-// or held exclusively by the editor) or 137 (damaged) was shown. `list` is left empty on failure.
+// not a regular file, or held exclusively by the editor) or 137 (damaged, or larger than
+// kMaxImageListBytes) was shown. `list` is left empty on failure.
 int ReadImageList(const std::filesystem::path& path, TextLocale locale, MessagePort& port,
                   BmpList& list);
 
 // The editor's reading of list bytes: line 2 as text, entries unescaped (each backslash
-// removed, the character after it kept). 0 on success; -1 on a keyword mismatch or an absurd
-// count, for which the editor shows box 137 with its own caption. A count of 0 or less gives no
-// entries.
+// removed, the character after it kept). 0 on success; -1 on a keyword mismatch or a negative
+// or absurd count (as the viewer), for which the editor shows box 137 with its own caption. A
+// count of 0 gives no entries.
 int ParseImageListForEditing(std::span<const std::uint8_t> contents, TextLocale locale,
                              EditedImageList& list);
 
-// The same on the editor's open file, read from its start. -1 also when it cannot be read.
+// The same on the editor's open file, read from its start. -1 also when it cannot be read or
+// is larger than kMaxImageListBytes.
 int ReadImageListForEditing(int fd, TextLocale locale, EditedImageList& list);
 
 // Doubles every backslash of a path line.

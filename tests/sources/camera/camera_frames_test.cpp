@@ -12,6 +12,7 @@
 #include "sources/camera/test_pattern.h"
 #include "sources/camera/v4l2_camera.h"
 #include "sources/camera/virtual_camera.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -147,9 +148,8 @@ TEST(VirtualCamera, RefusesFormatsItDoesNotOfferAndFailsWhenUnplugged) {
 }
 
 TEST(V4l2Camera, LeavesOutWhatIsNotACaptureDevice) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("lumora_v4l2_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const testing::TempDir temp("lumora2-v4l2");
+  const std::filesystem::path& folder = temp.path();
   std::ofstream(folder / "video0") << "not a device";
   std::ofstream(folder / "videoX") << "not a name";
   CameraEntries entries;
@@ -161,7 +161,6 @@ TEST(V4l2Camera, LeavesOutWhatIsNotACaptureDevice) {
   int error = 0;
   EXPECT_EQ(OpenV4l2Camera(folder / "missing", error), nullptr);
   EXPECT_EQ(error, ENOENT);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

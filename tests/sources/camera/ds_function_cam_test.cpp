@@ -14,6 +14,7 @@
 #include "sources/camera/virtual_camera.h"
 #include "sources/common/compress_range.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -40,15 +41,14 @@ std::vector<VirtualCameraSpec> Standard(int count, int frames_per_second = 30) {
 
 class FakeBoard final : public BoardImageWriter {
  public:
-  std::int32_t WriteBMPImg(std::int32_t image_id, const std::int32_t* rect, const void* bits,
-                           const void* header) override {
+  std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> rect,
+                           const BitmapInfoHeader& header,
+                           std::span<const std::uint8_t> bits) override {
     ++writes;
     last_image_id = image_id;
-    last_rect_was_null = rect == nullptr;
-    std::memcpy(last_header.data(), header, last_header.size());
-    const BitmapInfoHeader decoded = BitmapInfoHeader::FromBytes(last_header);
-    const auto* begin = static_cast<const std::uint8_t*>(bits);
-    last_bits.assign(begin, begin + decoded.size_image);
+    last_rect_was_null = !rect.has_value();
+    last_header = header.ToBytes();
+    last_bits.assign(bits.begin(), bits.end());
     return result;
   }
 
@@ -105,12 +105,10 @@ class CameraSourceTest : public ::testing::Test {
     ASSERT_TRUE(camera.WaitForFrameAfter(0, kFrameWait));
   }
 
-  std::filesystem::path TempPath(const std::string& name) const {
-    return std::filesystem::temp_directory_path() /
-           ("lumora_camera_" + std::to_string(::getpid()) + "_" + name);
-  }
+  std::filesystem::path TempPath(const std::string& name) const { return temp_.path() / name; }
 
   testing::RecordingMessagePort messages;
+  testing::TempDir temp_{"lumora2-camera"};
 };
 
 TEST_F(CameraSourceTest, InitFindsNoCameraWithoutDevicesOrVirtualCameras) {
@@ -239,13 +237,13 @@ TEST_F(CameraSourceTest, ASizeNotOfferedWarnsAndUsesTheCurrentFormat) {
 TEST_F(CameraSourceTest, TheSubTypeSettingChoosesTheCameraFormat) {
   DSFunctionCam camera(messages, VirtualOnly(Standard(1)));
   // 320 x 240 exists as YUY2 and RGB24 but not as MJPG.
-  camera.SetSettings({camera_subtype::kMjpg, 0, false});
+  camera.SetSettings({camera_subtype::kMjpg, 0, CompressRange::kOff});
   Start(camera, 320, 240);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(camera.video_width(), 640);  // the current format stayed
 
   messages.shown.clear();
-  camera.SetSettings({camera_subtype::kMjpg, 1, false});
+  camera.SetSettings({camera_subtype::kMjpg, 1, CompressRange::kOff});
   Start(camera, 1280, 720);  // decoded from MJPG, delivered as YUY2
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(camera.video_info().compression, kFourCcYuy2);
@@ -285,8 +283,8 @@ TEST_F(CameraSourceTest, AFileThatCannotBeCreatedIsReportedWithTheSystemsText) {
 }
 
 TEST_F(CameraSourceTest, WritesYuy2FramesWithAndWithoutRangeExpansion) {
-  for (const bool compress_range : {false, true}) {
-    SCOPED_TRACE(compress_range);
+  for (const CompressRange compress_range : {CompressRange::kOff, CompressRange::kOn}) {
+    SCOPED_TRACE(static_cast<int>(compress_range));
     DSFunctionCam camera(messages, VirtualOnly(Standard(1, 2)));
     camera.SetSettings({camera_subtype::kYuy2, 1, compress_range});
     Start(camera, 160, 120);
@@ -305,7 +303,7 @@ TEST_F(CameraSourceTest, WritesYuy2FramesWithAndWithoutRangeExpansion) {
     EXPECT_EQ(header.width, 160);
     std::vector<std::uint8_t> expected_before = Bytes(*before);
     std::vector<std::uint8_t> expected_after = Bytes(*after);
-    if (compress_range) {
+    if (compress_range == CompressRange::kOn) {
       ExpandCompressedRange(expected_before);
       ExpandCompressedRange(expected_after);
       EXPECT_NE(expected_before, Bytes(*before));  // the pattern holds studio-range values
@@ -317,7 +315,7 @@ TEST_F(CameraSourceTest, WritesYuy2FramesWithAndWithoutRangeExpansion) {
 
 TEST_F(CameraSourceTest, RangeExpansionLeavesRgb24Alone) {
   DSFunctionCam camera(messages, VirtualOnly(Standard(1, 2)));
-  camera.SetSettings({camera_subtype::kYuy2, 0, true});
+  camera.SetSettings({camera_subtype::kYuy2, 0, CompressRange::kOn});
   Start(camera, 160, 120);
   FakeBoard board;
   const std::shared_ptr<const CameraSample> before = camera.CurrentFrame();
@@ -393,7 +391,7 @@ TEST_F(CameraSourceTest, TheVideoWindowIsFittedAboveTheTextStrip) {
   camera.ResizeVideo(320, 118);
   EXPECT_EQ(surface.moved, (VideoRect{93, 0, 226, 100}));
   EXPECT_EQ(camera.fit_mode(), FitMode::kHeightLimited);
-  camera.set_stretch(true);
+  camera.set_stretch(Stretch::kFillArea);
   camera.ResizeVideo(500, 418);
   EXPECT_EQ(surface.moved, (VideoRect{0, 0, 500, 400}));
 

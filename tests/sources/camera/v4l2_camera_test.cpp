@@ -16,6 +16,7 @@
 #include "sources/camera/ds_function_cam.h"
 #include "sources/camera/v4l2_camera.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -243,9 +244,8 @@ class FakeKernel final : public V4l2Kernel {
 class V4l2CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder =
-        std::filesystem::temp_directory_path() / ("lumora_v4l2_fake_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    folder = temp.path();
+    ASSERT_FALSE(folder.empty());
     for (const char* name : {"video0", "video1", "video2", "video10", "videoX", "media0"})
       std::ofstream(folder / name) << "";
     kernel.Add("video0", "Fake Cam A", true,
@@ -257,7 +257,6 @@ class V4l2CameraTest : public ::testing::Test {
     kernel.Add("video2", "Fake Cam B", true, {{kYuyv, {{640, 480}}}});
     kernel.Add("video10", "Fake Cam C", true, {{kYuyv, {{640, 480}}}});
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
 
   CameraEnumerator Enumerator() {
     return [this](CameraEntries& entries) {
@@ -266,6 +265,7 @@ class V4l2CameraTest : public ::testing::Test {
     };
   }
 
+  testing::TempDir temp{"lumora2-v4l2-fake"};
   std::filesystem::path folder;
   FakeKernel kernel;
   testing::RecordingMessagePort messages;
@@ -312,7 +312,7 @@ TEST_F(V4l2CameraTest, AFormatTheDriverAdjustsIsRefused) {
 TEST_F(V4l2CameraTest, StreamsPaddedRowsIntoFramesAndCleansUp) {
   {
     DSFunctionCam camera(messages, Enumerator());
-    camera.SetSettings({camera_subtype::kYuy2, 1, false});
+    camera.SetSettings({camera_subtype::kYuy2, 1, CompressRange::kOff});
     ASSERT_EQ(camera.Init(), 0);
     ASSERT_EQ(camera.Connect(0, 320, 240), 0);
     EXPECT_TRUE(messages.shown.empty());

@@ -9,6 +9,7 @@
 #include "sources/common/bitmap_info_header.h"
 #include "sources/common/capture_file.h"
 #include "sources/common/compress_range.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -65,8 +66,8 @@ TEST(CaptureFile, RendererFormPutsThePackedBitmapAfterTheFileHeader) {
 }
 
 TEST(CaptureFile, WriteReplacesAnExistingFileAndFailsOnAMissingFolder) {
-  const auto dir = std::filesystem::temp_directory_path() / "lumora_capture_test";
-  std::filesystem::create_directories(dir);
+  const testing::TempDir temp("lumora2-capture");
+  const std::filesystem::path& dir = temp.path();
   const auto path = dir / "cap.bmp";
   std::vector<std::uint8_t> big(100, 7), small(10, 9);
   ASSERT_TRUE(WriteCaptureFile(path, big));
@@ -75,7 +76,6 @@ TEST(CaptureFile, WriteReplacesAnExistingFileAndFailsOnAMissingFolder) {
   std::vector<std::uint8_t> back((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(back, small);
   EXPECT_FALSE(WriteCaptureFile(dir / "missing" / "cap.bmp", small));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(BitmapInfoHeader, RoundTripsAndComputesPaddedStride) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/system_error.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/common/compress_range.h"
 #include "support/movie_test_support.h"
@@ -147,6 +148,22 @@ TEST_F(MovieTest, StepsPastTheEndStopOnTheLastFrame) {
   EXPECT_EQ(source_.Step(10, 0), 1);
 }
 
+// SeekTo past the end stands on the last frame, in either position format.
+TEST_F(MovieTest, SeekToPastTheEndStandsOnTheLastFrame) {
+  ASSERT_EQ(Open("mpeg4.avi"), 0);
+  ASSERT_EQ(source_.Pause(), 0);
+  ASSERT_EQ(source_.SeekTo(source_.stop_position() + 1000), 0);
+  EXPECT_EQ(source_.GetPosition(), source_.stop_position());
+  ExpectShowing(49);
+  EXPECT_EQ(source_.Step(1, 0), 1);
+  source_.Release();
+  ASSERT_EQ(Open("mpeg4.avi", {kSubtypeRgb24, PositionUnits::kMediaTime}), 0);
+  ASSERT_EQ(source_.Pause(), 0);
+  ASSERT_EQ(source_.SeekTo(3'600 * 10'000'000LL), 0);  // an hour into a two-second movie
+  EXPECT_EQ(source_.GetPosition(), source_.stop_position());
+  ExpectShowing(49);
+}
+
 TEST_F(MovieTest, MediaTimePositionsStepByThreeTenthsOfASecond) {
   ASSERT_EQ(Open("mpeg4.avi", {kSubtypeRgb24, PositionUnits::kMediaTime}), 0);
   EXPECT_EQ(source_.frame_format(), 0);
@@ -239,7 +256,7 @@ TEST_F(MovieTest, CaptureFileThatCannotBeCreatedShowsTheSystemReason) {
 
 struct FailingOpen {
   const char* file;
-  const char* caption;  // "" = the tool's own text, string 151
+  const char* caption;  // "" = the tool's own text, string_id::kCannotPlayFile
 };
 
 TEST_F(MovieTest, FilesThatCannotBePlayedAreReportedOnce) {
@@ -260,7 +277,7 @@ TEST_F(MovieTest, FilesThatCannotBePlayedAreReportedOnce) {
     EXPECT_EQ(box.icon, MessageIcon::kWarning);
     if (std::string(c.caption).empty()) {
       EXPECT_EQ(box.caption, "Lumora2");
-      EXPECT_EQ(box.text, LoadString(151));
+      EXPECT_EQ(box.text, LoadString(string_id::kCannotPlayFile));
     } else {
       EXPECT_EQ(box.caption, c.caption);
       EXPECT_EQ(box.text, SystemErrorText(ENOENT));
@@ -285,7 +302,7 @@ TEST_F(MovieTest, ATruncatedMovieEndsAtItsLastDecodableFrame) {
 TEST_F(MovieTest, AnUnknownSubtypeIsRefused) {
   EXPECT_EQ(Open("mpeg4.avi", {5, PositionUnits::kFramesWhenAvailable}), -1);
   ASSERT_EQ(messages_.shown.size(), 1u);
-  EXPECT_EQ(messages_.shown[0].text, LoadString(150));
+  EXPECT_EQ(messages_.shown[0].text, LoadString(string_id::kVideoInterfaceError));
   EXPECT_EQ(messages_.shown[0].icon, MessageIcon::kError);
   EXPECT_FALSE(source_.opened());
 }

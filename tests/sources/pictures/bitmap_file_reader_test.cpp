@@ -146,6 +146,29 @@ TEST(ReadBitmapFileTest, Rle8RunsAbsoluteRunsDeltaAndLineEnds) {
   EXPECT_EQ(Row(*frame, 2), (std::vector<std::uint8_t>{0, 0, 9, 9, 0, 0, 0, 0}));
 }
 
+// A delta moves relative to the current position, not to the start of the row.
+TEST(ReadBitmapFileTest, Rle8DeltaMovesFromTheCurrentPosition) {
+  BmpLayout s;
+  s.width = 8;
+  s.height = 3;
+  s.bits = 8;
+  s.compression = 1;
+  s.palette.assign(4 * 256, 0);
+  s.pixels = {
+      3, 7,        // bottom row: three 7s, x is 3
+      0, 2, 2, 1,  // delta: right 2, up 1: x 5 of the middle row
+      1, 5,        // one 5
+      0, 2, 1, 1,  // delta: right 1, up 1: x 7 of the top row
+      1, 6,        // one 6
+      0, 1,        // end of bitmap
+  };
+  const auto frame = ReadBitmapFile(BuildBmp(s));
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(Row(*frame, 0), (std::vector<std::uint8_t>{7, 7, 7, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Row(*frame, 1), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 5, 0, 0}));
+  EXPECT_EQ(Row(*frame, 2), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 6}));
+}
+
 TEST(ReadBitmapFileTest, Rle4PacksNibbles) {
   BmpLayout s;
   s.width = 6;

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -57,6 +59,13 @@ TEST(SortFolderEntriesTest, OrdersByTheNumberSpanOfTheFirstPath) {
       {"digits of the folder are not the span",
        {"/p2024\\x_9.bmp", "/p2024\\x_10.bmp", "/p2024\\x_1.bmp"},
        {"/p2024\\x_1.bmp", "/p2024\\x_10.bmp", "/p2024\\x_9.bmp"}},
+      // The span is taken after the last separator, however many levels the folder has.
+      {"folder of several levels, Windows form",
+       {"C:\\d1\\d22\\b_2.bmp", "C:\\d1\\d22\\a_3.bmp"},
+       {"C:\\d1\\d22\\b_2.bmp", "C:\\d1\\d22\\a_3.bmp"}},
+      {"folder of several levels, Linux form",
+       {"/d1/d22\\b_2.bmp", "/d1/d22\\a_3.bmp"},
+       {"/d1/d22\\b_2.bmp", "/d1/d22\\a_3.bmp"}},
       // The pieces at the span's place are "12", "1." and "mp": text, not numbers.
       {"other names have other text at the span",
        {f + "z_12.bmp", f + "z_1.bmp", f + "b.bmp"},
@@ -85,12 +94,12 @@ TEST(SortFolderEntriesTest, ComparesUtf16CodeUnitsNotCodePoints) {
 class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-dir-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void Touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
 
+  testing::TempDir temp_{"lumora2-dir"};
   std::filesystem::path dir_;
   testing::RecordingMessagePort port_;
 };
@@ -142,7 +151,7 @@ TEST_F(FolderTest, EmptyOrMissingFolderShowsMessage201) {
     EXPECT_EQ(list.count, 0);
     EXPECT_TRUE(list.entries.empty());
     ASSERT_EQ(port.shown.size(), 1u);
-    EXPECT_EQ(port.shown[0].text, FormatString(201, folder.c_str()));
+    EXPECT_EQ(port.shown[0].text, FormatString(string_id::kBadFolder, folder.c_str()));
     EXPECT_EQ(port.shown[0].text, "フォルダの指定に誤りがあります(" + folder + ")。");
     EXPECT_EQ(port.shown[0].icon, MessageIcon::kWarning);
     EXPECT_EQ(port.shown[0].caption, "Lumora2");

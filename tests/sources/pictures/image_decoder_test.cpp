@@ -10,6 +10,7 @@
 
 #include "picture_fixtures.h"
 #include "sources/pictures/bitmap_file_reader.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -21,10 +22,9 @@ using testing::WriteFile;
 class DecoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-pic-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::filesystem::path Save(const QImage& image, const char* name, const char* format,
                              int quality = -1) {
@@ -47,6 +47,7 @@ class DecoderTest : public ::testing::Test {
     return path;
   }
 
+  testing::TempDir temp_{"lumora2-pic"};
   std::filesystem::path dir_;
 };
 

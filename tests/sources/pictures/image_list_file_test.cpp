@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "support/recording_message_port.h"
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -116,6 +118,17 @@ TEST(ReadImageListTest, ReadsTheFileAsTheViewerDoes) {
        -1,
        0,
        {}},
+      // The magnitude saturates: more than 19 digits never wrap around to a small count.
+      {"count of 2^64 + 1 (20 digits)",
+       "[VIEW SPEED]\r\n1\r\n[BMP LIST]\r\nNum of list=18446744073709551617\r\n",
+       -1,
+       0,
+       {}},
+      {"negative count of 2^64 - 1",
+       "[VIEW SPEED]\r\n1\r\n[BMP LIST]\r\nNum of list=-18446744073709551615\r\n",
+       -1,
+       0,
+       {}},
   };
   for (const ViewerCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,10 +167,11 @@ TEST(ReadImageListForEditingTest, UnescapesEntriesAndKeepsTheSpeedText) {
        0,
        "100",
        {"a\\b"}},
-      {"negative count gives no entries",
+      // As the viewer finds it (issue 17, item 6).
+      {"negative count is damaged",
        "[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=-3\r\na\r\n",
-       0,
-       "100",
+       -1,
+       "",
        {}},
       {"speed text unchanged",
        "[VIEW SPEED]\r\n 12 ms\r\n[BMP LIST]\r\nNum of list=0\r\n",
@@ -194,18 +208,7 @@ std::string Contents(const std::filesystem::path& file) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-list-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::TempDir;
 
 struct Fd {
   int fd;
@@ -248,6 +251,43 @@ TEST(ImageListRoundTripTest, JapaneseNamesSurviveEditorWriteViewerReadEditorRead
   EXPECT_TRUE(port.shown.empty());
 }
 
+// The viewer form reads code page 1252 with the English locale too, not only the editor form.
+TEST(ReadImageListTest, EnglishLocaleReadsCodePage1252InTheViewerForm) {
+  const std::string contents =
+      "[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=1\r\n"
+      "C:\\\\Bilder\\\\\xDC"
+      "bersicht\x96\x80.bmp\r\n";
+  BmpList list;
+  ASSERT_EQ(ParseImageList(Bytes(contents), TextLocale::kEnglish, list), 0);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(list.entries[0], "C:\\\\Bilder\\\\Übersicht–€.bmp");
+  // The same bytes in the Japanese code page are other characters.
+  ASSERT_EQ(ParseImageList(Bytes(contents), TextLocale::kJapanese, list), 0);
+  EXPECT_NE(list.entries[0], "C:\\\\Bilder\\\\Übersicht–€.bmp");
+}
+
+// The largest accepted count is accepted (the limit is inclusive), in both forms.
+TEST(ReadImageListTest, TheLargestAcceptedCountIsAccepted) {
+  const auto with_count = [](std::int64_t count) {
+    return "[VIEW SPEED]\r\n1\r\n[BMP LIST]\r\nNum of list=" + std::to_string(count) + "\r\n";
+  };
+  BmpList list;
+  ASSERT_EQ(ParseImageList(Bytes(with_count(kMaxImageListEntries)), TextLocale::kJapanese, list),
+            0);
+  EXPECT_EQ(list.count, kMaxImageListEntries);
+  EXPECT_EQ(list.entries.size(), static_cast<std::size_t>(kMaxImageListEntries));
+  EXPECT_EQ(
+      ParseImageList(Bytes(with_count(kMaxImageListEntries + 1)), TextLocale::kJapanese, list), -1);
+  EditedImageList edited;
+  EXPECT_EQ(ParseImageListForEditing(Bytes(with_count(kMaxImageListEntries)), TextLocale::kJapanese,
+                                     edited),
+            0);
+  EXPECT_EQ(edited.entries.size(), static_cast<std::size_t>(kMaxImageListEntries));
+  EXPECT_EQ(ParseImageListForEditing(Bytes(with_count(kMaxImageListEntries + 1)),
+                                     TextLocale::kJapanese, edited),
+            -1);
+}
+
 TEST(ImageListRoundTripTest, EnglishLocaleUsesCodePage1252) {
   std::vector<std::uint8_t> out;
   std::string refused;
@@ -263,6 +303,23 @@ TEST(ImageListRoundTripTest, EnglishLocaleUsesCodePage1252) {
   // Japanese text has no place in code page 1252.
   EXPECT_FALSE(EncodeImageList("100", std::vector<std::string>{"C:\\画像.bmp"},
                                TextLocale::kEnglish, out, refused));
+}
+
+// Byte 0xC4 is a half-width katakana in code page 932 and a capital A with diaeresis in 1252.
+TEST(ImageListRoundTripTest, LangSettingChoosesTheCodePageOfListPaths) {
+  const std::vector<std::uint8_t> list =
+      Bytes("[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=1\r\nC:\\\\\xC4.bmp\r\n");
+  struct Case {
+    std::int32_t lang;
+    const char* path;
+  };
+  const Case cases[] = {{0, "C:\\ﾄ.bmp"}, {1, "C:\\Ä.bmp"}, {2, "C:\\Ä.bmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    EditedImageList edited;
+    ASSERT_EQ(ParseImageListForEditing(list, TextLocaleOfLang(c.lang), edited), 0);
+    EXPECT_EQ(edited.entries, std::vector<std::string>{c.path});
+  }
 }
 
 TEST(WriteImageListTest, RefusesEntriesThatWouldReadBackAsAnotherPath) {
@@ -319,8 +376,10 @@ TEST(ReadImageListTest, ShowsTheMessagesOfTheViewer) {
     std::filesystem::path path;
     std::uint32_t text;
   };
-  for (const Case& c : {Case{dir.path() / "missing.lst", 136}, Case{damaged, 137}, Case{held, 136},
-                        Case{dir.path(), 136}}) {
+  for (const Case& c :
+       {Case{dir.path() / "missing.lst", string_id::kListOpenError},
+        Case{damaged, string_id::kListDamaged}, Case{held, string_id::kListOpenError},
+        Case{dir.path(), string_id::kListOpenError}}) {
     SCOPED_TRACE(c.path.string());
     testing::RecordingMessagePort port;
     BmpList list;

@@ -1,0 +1,70 @@
+#include "dialogs/qt/qt_file_dialog_port.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace lumora {
+
+QString QtNameFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty())
+      continue;
+    QString patterns = parts[i + 1];
+    patterns.replace(u';', u' ');
+    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+// The string table's file dialogs show no read-only choice; Qt's never do.
+QFileDialog::Options Options() {
+  return QFileDialog::Options();
+}
+
+}  // namespace
+
+std::vector<std::string> QtFileDialogPort::OpenFiles(const FileDialogRequest& request) {
+  const QStringList chosen = QFileDialog::getOpenFileNames(
+      owner_, QString::fromStdString(request.title), QString::fromStdString(request.directory),
+      QtNameFilters(request.filter), nullptr, Options());
+  std::vector<std::string> paths;
+  for (const QString& path : chosen)
+    paths.push_back(path.toStdString());
+  return paths;
+}
+
+std::optional<std::string> QtFileDialogPort::OpenFile(const FileDialogRequest& request) {
+  const QString chosen = QFileDialog::getOpenFileName(
+      owner_, QString::fromStdString(request.title), QString::fromStdString(request.directory),
+      QtNameFilters(request.filter), nullptr, Options());
+  if (chosen.isEmpty())
+    return std::nullopt;
+  return chosen.toStdString();
+}
+
+std::optional<std::string> QtFileDialogPort::SaveFile(const FileDialogRequest& request) {
+  QFileDialog dialog(owner_, QString::fromStdString(request.title),
+                     QString::fromStdString(request.directory), QtNameFilters(request.filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QString::fromStdString(request.default_suffix));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::string> QtFileDialogPort::ChooseFolder(const std::string& title,
+                                                          const std::string& start) {
+  const QString chosen =
+      QFileDialog::getExistingDirectory(owner_, QString::fromStdString(title),
+                                        QString::fromStdString(start), QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty())
+    return std::nullopt;
+  return chosen.toStdString();
+}
+
+}  // namespace lumora

@@ -1,0 +1,110 @@
+// The board emulator under load (issue 17, item 7): at its descriptor limit kt410-boardd neither
+// spins nor stops serving once descriptors free up; the queue of raised, undelivered task
+// signals is bounded; kt410-board waits for every answer with a time limit.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/emulator.h"
+
+namespace lumora {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The processor time a process used so far, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string text = read.str();
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos)
+    return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long utime = 0;
+  long stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14)
+      utime = std::stol(field);
+    if (i == 15)
+      stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+int Connect(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(EmulatorFaults, AtItsDescriptorLimitTheServiceRestsAndRecovers) {
+  testing::Emulator emulator;
+  ASSERT_TRUE(emulator.Start({}, 64));
+  // The process that serves is prlimit's exec'd child: same pid.
+  std::vector<int> clients;
+  for (int i = 0; i < 90; ++i) {
+    const int fd = Connect(emulator.socket());
+    if (fd >= 0)
+      clients.push_back(fd);
+  }
+  ASSERT_GE(clients.size(), 64u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long before = CpuTicks(emulator.pid());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long used = CpuTicks(emulator.pid()) - before;
+  const long per_second = ::sysconf(_SC_CLK_TCK);
+  EXPECT_LT(used, per_second / 4) << "kt410-boardd spun at its descriptor limit";
+  // A ping at the limit gives up within its time limit.
+  const auto start = Clock::now();
+  EXPECT_NE(emulator.Tool("--timeout 500 ping").status, 0);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  for (int fd : clients)
+    ::close(fd);
+  // Once the descriptors are free again, the service answers.
+  EXPECT_EQ(emulator.Tool("--timeout 3000 ping").status, 0);
+}
+
+TEST(EmulatorFaults, RaisedButUndeliveredSignalsAreBounded) {
+  testing::Emulator emulator;
+  ASSERT_TRUE(emulator.Start());
+  // Nobody listens on board 0: every signal stays queued.
+  const auto raised = emulator.Tool("signal --board 0 --image 1 --no-wait --count 1030");
+  EXPECT_EQ(raised.status, 1);
+  std::size_t lines = 0;
+  for (char c : raised.output)
+    lines += c == '\n' ? 1 : 0;
+  EXPECT_EQ(lines, 1024u);  // the 1025th is refused
+  EXPECT_FALSE(emulator.LogLines("refused: 1024 signals undelivered").empty());
+}
+
+TEST(EmulatorFaults, TheToolWaitsForAnAnswerOnlyAsLongAsItsLimit) {
+  testing::Emulator emulator;
+  ASSERT_TRUE(emulator.Start());
+  // A signal that waits for the tool's answer, with no tool there to give it.
+  const auto start = Clock::now();
+  const auto waited = emulator.Tool("--timeout 500 signal --board 0 --image 1");
+  EXPECT_EQ(waited.status, 1);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+}
+
+}  // namespace
+}  // namespace lumora
