@@ -1,5 +1,5 @@
 #pragma once
-// The main frame's rules that need no window (Part 1.5): how a command state becomes the look of
+// The main frame's rules that need no window: how a command state becomes the look of
 // a menu item or toolbar button, the status panes' widths, and the window's place from and to
 // the settings (with the repair of a place no screen shows).
 
@@ -22,7 +22,7 @@ struct CommandLook {
 
 // States 0 to 3 set the look; no state or any other value leaves `current`.
 CommandLook ApplyState(std::optional<CommandState> state, CommandLook current);
-// The look of `command` (Part 1.5, rule 1): from its state in the table; 32828 follows only the
+// The look of `command` from its state in the table; 32828 follows only the
 // enabling of `state_input_fix` and is never checked; commands outside the table keep `current`.
 CommandLook LookFor(const CommandStates& states, CommandId command, CommandLook current);
 // The commands whose states the frame applies once more when a drop-down menu opens (rule 2).
@@ -68,7 +68,7 @@ WindowPlace InitialPlace(const AppSettings& settings, std::span<const WindowPlac
 
 enum class WindowShow { kNormal, kMaximized, kMinimized };
 
-// Part 1.5 "Place and state": normal records 5 and the place; maximised records 3 and keeps the
+// Place and state: normal records 5 and the place; maximised records 3 and keeps the
 // last normal place; minimised records nothing.
 void RecordPlace(WindowShow show, const WindowPlace& place, AppSettings& settings);
 

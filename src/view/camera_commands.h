@@ -1,5 +1,5 @@
 #pragma once
-// The camera list and the connect command of camera capture mode (Part 4.1: step 5 of
+// The camera list and the connect command of camera capture mode (step 5 of
 // EnterCameraCaptureMode, FillCameraList, command 32792).
 
 #include "core/run_context.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Where the view's children sit (Part 4.4): after every change of the view's size, after the
-// stretch command, and when a movie is laid out for stand-by (Parts 1.4, 4.1).
+// Where the view's children sit: after every change of the view's size, after the
+// stretch command, and when a movie is laid out for stand-by.
 
 #include "core/run_context.h"
 #include "view/view_ports.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The command-state rules of Parts 1.5 and 4.1 as pure functions: which state governs which
+// The command-state rules and 4.1 as pure functions: which state governs which
 // command, when a command may run, and the transformations the handlers apply.
 
 #include <optional>

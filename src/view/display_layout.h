@@ -1,5 +1,5 @@
 #pragma once
-// Where the view's bands, bars, picture and text go (Part 4.4): pure functions of the client
+// Where the view's bands, bars, picture and text go: pure functions of the client
 // area, the source kind, the shown-state flags and the sources' last fit. The widget paints what
 // these say and decides nothing itself.
 
@@ -56,7 +56,7 @@ struct Fill {
   bool operator==(const Fill&) const = default;
 };
 
-// A source's last fit (Parts 3.4, 3.5).
+// A source's last fit.
 struct LastFit {
   FitMode mode = FitMode::kExactAspect;
   VideoRect rect;

@@ -1,5 +1,5 @@
 #pragma once
-// The bottom strip as a button in data play (Part 4.4): the hand cursor over it while nothing is
+// The bottom strip as a button in data play: the hand cursor over it while nothing is
 // shown, and a click there opens a movie file.
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// The view's modes (Part 4.1): the start, the entry into data play and camera capture, the mode
+// The view's modes: the start, the entry into data play and camera capture, the mode
 // switch 32788, stopping the current source and the view's end. Stand-by itself is served by
 // the StandbyService seam; its command is StandbyCommands.
 

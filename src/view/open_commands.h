@@ -1,6 +1,6 @@
 #pragma once
-// Commands 32784 "動画ファイルを開く" and 32806 "画像リストファイルを開く" (Part 4.1): choose the
-// file in the open-file dialog; the file itself is read by Play (Part 4.2).
+// Commands 32784 "動画ファイルを開く" and 32806 "画像リストファイルを開く": choose the
+// file in the open-file dialog; the file itself is read by Play.
 
 #include "core/run_context.h"
 #include "view/view_ports.h"
@@ -13,7 +13,7 @@ class OpenCommands {
   OpenCommands(RunContext& context, ViewState& state, FileDialogPort& files, ViewSurface& surface)
       : context_(context), state_(state), files_(files), surface_(surface) {}
 
-  // 32784; also the click on the hot strip (Part 4.4).
+  // 32784; also the click on the hot strip.
   void OpenMovie();
   // 32806.
   void OpenList();

@@ -1,6 +1,6 @@
 #pragma once
-// The view's option commands (Part 4.1): stretch 32783, video input fixed 32830 and the capture
-// mode settings 32828 (through the dialog of Part 5.3).
+// The view's option commands: stretch 32783, video input fixed 32830 and the capture
+// mode settings 32828 (through the dialog).
 
 #include "core/run_context.h"
 #include "view/child_placement.h"

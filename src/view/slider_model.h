@@ -1,5 +1,5 @@
 #pragma once
-// The position slider's logic (Part 4.6): its range, frames-per-step, the dragging flag and what
+// The position slider's logic: its range, frames-per-step, the dragging flag and what
 // each tick of the movie's 10 ms position timer shows. The widget (view/qt/dataplay_slider.h)
 // holds one model per creation and applies what it says.
 

@@ -1,7 +1,7 @@
 #pragma once
-// Entering and leaving stand-by by command 32822 (Part 4.1), and the restart of stand-by when a
-// host hands over a new record (Part 1.4). The dialog and the start itself are seams: the
-// stand-by settings dialog (Part 5.2) and StartStandby (Part 4.3).
+// Entering and leaving stand-by by command 32822, and the restart of stand-by when a
+// host hands over a new record. The dialog and the start itself are seams: the
+// stand-by settings dialog and StartStandby.
 
 #include "core/run_context.h"
 #include "view/child_placement.h"
@@ -34,7 +34,7 @@ class StandbyCommands {
 
   // 32822: enter when `state_standby` is 0 or 2, leave when it is 1 or 3.
   void Toggle();
-  // Part 1.4, steps 2 to 4 and 7 to 10, with WakeupMode already 2: 0 serving, -1 the start
+  // A host's restart, with WakeupMode already 2: 0 serving, -1 the start
   // failed (reported; the host's event is then not signalled).
   int RestartForHost();
 

@@ -1,5 +1,5 @@
 #pragma once
-// The texts the view writes into the status panes (Part 4.4).
+// The texts the view writes into the status panes.
 
 #include <cstdint>
 #include <string>

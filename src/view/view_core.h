@@ -1,5 +1,5 @@
 #pragma once
-// The view's logic put together (Part 4.1's CChildView less its window): the shown state, the
+// The view's logic put together (the CChildView less its window): the shown state, the
 // pieces that decide, and the seams of the next Parts. The widget (view/qt/child_view.h)
 // implements the ports, forwards every command and window event here and paints what the
 // display layout says. Main thread only.
@@ -31,8 +31,8 @@ struct ViewParts {
   CaptureSettings& capture;
   ViewSources sources;
   const ViewPorts& ports;
-  ModeController& modes;      // EnterDataPlayMode for a failed stand-by start (Part 4.3)
-  ChildPlacement& placement;  // PlaceSlider (Parts 4.2, 4.3)
+  ModeController& modes;      // EnterDataPlayMode for a failed stand-by start
+  ChildPlacement& placement;  // PlaceSlider
   PlaybackEngine& playback;   // ShowListFrame for the stand-by service
 };
 
@@ -54,7 +54,7 @@ class ViewCore {
   // it (the frame's own commands) or its seam did not; a command whose state is 2 or 3 does not
   // run and counts as handled.
   bool OnCommand(CommandId command);
-  // Part 1.4's restart of stand-by with the current record; 0 serving, -1 failed.
+  // the restart of stand-by with the current record; 0 serving, -1 failed.
   int RestartStandbyForHost() { return standby_commands_.RestartForHost(); }
   // The task signal the listener posted, handed on unchanged.
   void OnTaskSignal(const TaskSignalEvent& event) { seams_.standby.ServeTaskSignal(event); }

@@ -1,5 +1,5 @@
 #pragma once
-// The view's mode and playback state (Part 4.1). Neither is stored: both follow from fields that
+// The view's mode and playback state. Neither is stored: both follow from fields that
 // other pieces keep (WakeupMode and "mode" in the run context, `state_play` and `paused`).
 
 #include "core/command_states.h"

@@ -15,7 +15,7 @@ namespace lumora {
 
 class CameraVideoSurface;
 
-// Status bar panes of the main frame, addressed 0 to 3 (Part 1.5).
+// Status bar panes of the main frame, addressed 0 to 3.
 namespace status_pane {
 inline constexpr int kMessage = 0;   // the platform's message line
 inline constexpr int kMode = 1;      // mode name
@@ -37,7 +37,7 @@ class ViewSurface {
   virtual ClientArea client_area() const = 0;
   // Invalidate the whole client area, erase it and repaint at once.
   virtual void Redraw() = 0;
-  // Repaint later without erasing (the picture and the text of Part 4.2).
+  // Repaint later without erasing (the picture and the text).
   virtual void Invalidate() = 0;
 };
 
@@ -48,7 +48,7 @@ class CloseRequestPort {
   virtual void PostCloseRequest() = 0;
 };
 
-// The position slider, control 200 (Part 4.6). A creation destroys the previous slider first.
+// The position slider, control 200. A creation destroys the previous slider first.
 class SliderPort {
  public:
   virtual ~SliderPort() = default;
@@ -87,7 +87,7 @@ class CameraListPort {
   virtual std::string selected_text() const = 0;
 };
 
-// The data play window, control 300 (Part 4.6): an empty, disabled child that holds the movie's
+// The data play window, control 300: an empty, disabled child that holds the movie's
 // video window in stand-by.
 class DataPlayWindowPort {
  public:
@@ -125,13 +125,13 @@ class FileDialogPort {
   virtual std::optional<std::string> AskOpenFile(const OpenFileRequest& request) = 0;
 };
 
-// The board session as the view uses it (Part 2.2).
+// The board session as the view uses it.
 class BoardLink {
  public:
   virtual ~BoardLink() = default;
   // Opens the board if needed and starts the listener posting to the view.
   virtual void Begin() = 0;
-  // The view goes away: withdraws the source type and stops the listener as Part 2.2 says.
+  // The view goes away: withdraws the source type and stops the listener.
   virtual void End() = 0;
   virtual void StopListener() = 0;
 };

@@ -1,10 +1,10 @@
 #pragma once
-// The seams where the next issues plug in: the playback engine (Part 4.2), the stand-by service
-// (Part 4.3), the screen capture (Part 4.5) and the three dialogs (Parts 5.1 to 5.3). The view
-// calls them at the points its Parts name and does nothing of their work itself.
+// The seams where the next issues plug in: the playback engine, the stand-by service
+//, the screen capture and the three dialogs. The view
+// calls them at their points and does nothing of their work itself.
 //
 // The Null implementations stand in until those are built: they report nothing and answer
-// "not handled" or failure, so a command that needs one does what its Part says up to the seam
+// "not handled" or failure, so a command that needs one does its own part up to the seam
 // and no further. Main thread only.
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace lumora {
 
-// Part 4.2: play, pause, stop, steps and the slider for movies and image lists.
+// play, pause, stop, steps and the slider for movies and image lists.
 class PlaybackEngine {
  public:
   virtual ~PlaybackEngine() = default;
@@ -34,7 +34,7 @@ class PlaybackEngine {
   virtual int ShowListFrame() = 0;
 };
 
-// Part 4.3: serving the board in stand-by.
+// serving the board in stand-by.
 class StandbyService {
  public:
   virtual ~StandbyService() = default;
@@ -44,7 +44,7 @@ class StandbyService {
   virtual void ServeTaskSignal(const TaskSignalEvent& event) = 0;
 };
 
-// Part 4.5: command 32804.
+// command 32804.
 class ScreenCapturePort {
  public:
   virtual ~ScreenCapturePort() = default;
@@ -65,7 +65,7 @@ struct StandbyFormatSettings {
   std::int32_t compress_range = 0;  // "CompressRange"
 };
 
-// Part 5.2. The view owns one for its whole life.
+// The stand-by settings dialog. The view owns one for its whole life.
 class StandbySettingsDialogPort {
  public:
   virtual ~StandbySettingsDialogPort() = default;
@@ -74,14 +74,14 @@ class StandbySettingsDialogPort {
   virtual DialogAnswer Run(ParamInfo& record, StandbyFormatSettings& formats) = 0;
 };
 
-// What the capture mode dialog shows and returns (Part 5.3).
+// What the capture mode dialog shows and returns.
 struct CaptureModeChoice {
   bool change_settings = false;  // check box 1035, "CapModeFix"
   std::int32_t capture_mode = 0;
   std::int64_t frame_step = 1;  // as typed; the view clamps it to 1..1000
 };
 
-// Part 5.3.
+// The capture mode dialog.
 class CaptureModeDialogPort {
  public:
   virtual ~CaptureModeDialogPort() = default;
@@ -89,7 +89,7 @@ class CaptureModeDialogPort {
   virtual DialogAnswer Run(CaptureModeChoice& choice) = 0;
 };
 
-// Part 5.1: the image list editor, modal, owned by the view.
+// the image list editor, modal, owned by the view.
 class ListEditorPort {
  public:
   virtual ~ListEditorPort() = default;

@@ -1,5 +1,5 @@
 #pragma once
-// The view's two media sources (Part 4.1: one of each for the life of the view), owned by the
+// The view's two media sources (one of each for the life of the view), owned by the
 // composition root and lent to the pieces of the view.
 
 #include "core/app_settings.h"

@@ -1,10 +1,10 @@
 #pragma once
 // What the view shows, shared by the pieces that change it and the widget that draws it
-// (Part 4.1's member table, less what belongs to one piece alone: the sources, the list and its
+// (the member table, less what belongs to one piece alone: the sources, the list and its
 // timer, the children, the dialogs).
 //
-// Threads: main thread only. Writers: the mode controller and its commands (this issue), the
-// playback engine (Part 4.2) and the stand-by service (Part 4.3), each as its Part says; the
+// Threads: main thread only. Writers: the mode controller and its commands, the
+// playback engine and the stand-by service, each by its own rules; the
 // display only reads.
 
 #include <cstdint>
@@ -27,11 +27,11 @@ struct ViewState {
   bool camera_connected = false;
   bool list_shown = false;     // an image list picture is shown and the slider placed
   bool source_failed = false;  // the last stand-by start or picture failed: no layout
-  // The image list picture on show (Part 4.2 replaces it; painting reads it).
+  // The image list picture on show (playback replaces it; painting reads it).
   std::shared_ptr<const FrameBitmap> frame_bitmap;
 };
 
-// The capture settings stand-by applies after each served signal (Parts 4.3, 5.3); copied from
+// The capture settings stand-by applies after each served signal; copied from
 // the application's settings by StartView and back by the capture mode dialog.
 struct CaptureSettings {
   std::int32_t frame_step = 1;    // 1 to 1000

@@ -1,5 +1,5 @@
 #pragma once
-// Numbers of the string table texts the view uses (Parts 4.1, 4.4); to be folded into the one
+// Numbers of the string table texts the view uses; to be folded into the one
 // header of string numbers.
 
 #include <cstdint>

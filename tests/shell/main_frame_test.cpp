@@ -44,7 +44,7 @@ constexpr CommandState k1 = CommandState::kEnabledChecked;
 constexpr CommandState k2 = CommandState::kDisabled;
 constexpr CommandState k3 = CommandState::kDisabledChecked;
 
-// Part 4.2's command states, as the playback issue will set them (nothing is played here).
+// the command states, as the playback issue will set them (nothing is played here).
 class PlaybackStandIn final : public PlaybackEngine {
  public:
   explicit PlaybackStandIn(ViewParts parts) : parts_(parts) {}
@@ -79,7 +79,7 @@ class PlaybackStandIn final : public PlaybackEngine {
   ViewParts parts_;
 };
 
-// Part 4.3's StartStandby as far as the command states and the mode go.
+// the StartStandby as far as the command states and the mode go.
 class StandbyStandIn final : public StandbyService {
  public:
   explicit StandbyStandIn(ViewParts parts, std::vector<TaskSignalEvent>& served)
@@ -554,7 +554,7 @@ TEST_F(MainFrameTest, ToolbarAndStatusBarCommandsShowAndHideThem) {
   EXPECT_TRUE(Action(CommandId::kStatusBar)->isChecked());
 }
 
-// The "Commands by ViewMode" table of Part 4.1, one column at a time. Looks in the order of
+// The "Commands by ViewMode" table, one column at a time. Looks in the order of
 // kColumnCommands: e enabled, E enabled and checked, d disabled, D disabled and checked.
 const std::vector<CommandId> kColumnCommands{
     CommandId::kOpenMovie,     CommandId::kOpenList,

@@ -1,4 +1,4 @@
-// The display's geometry (Part 4.4) and the slider's model (Part 4.6) as pure functions.
+// The display's geometry and the slider's model as pure functions.
 
 #include "view/display_layout.h"
 

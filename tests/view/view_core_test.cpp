@@ -364,7 +364,7 @@ TEST_F(ViewCoreTest, StandbyEnteredWithAMovieLaysItOutAndLeavingReturnsToDataPla
   EXPECT_EQ(Pane(1), "映像入力待ち受けモード");
   EXPECT_EQ(Pane(3), "");
 
-  // The stand-by service (Part 4.3) would have checked 32822; leave again.
+  // The stand-by service would have checked 32822; leave again.
   States().standby = k1;
   log_.clear();
   EXPECT_TRUE(core.OnCommand(CommandId::kStandby));

@@ -125,7 +125,7 @@ CMainFrame::~CMainFrame() {
   }
   if (english_loaded_)
     UnloadEnglishResourceModule();
-  delete view_;  // Part 4.1's destruction, while the frame's ports still exist
+  delete view_;  // the destruction, while the frame's ports still exist
   view_ = nullptr;
   delete menuWidget();  // the menus go before their style
 }
@@ -251,8 +251,8 @@ void CMainFrame::LoadEnglishSet() {
   const int error = LoadEnglishResourceModule();
   if (error != 0) {
     services_.messages.Show(MessageBox{LoadString(string_id::kAppTitle),
-                                       FormatText(kModuleMissingFormat, error),
-                                       MessageIcon::kNone, MessageButtons::kOk});
+                                       FormatText(kModuleMissingFormat, error), MessageIcon::kNone,
+                                       MessageButtons::kOk});
     return;
   }
   english_loaded_ = true;

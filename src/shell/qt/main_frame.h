@@ -1,5 +1,5 @@
 #pragma once
-// CMainFrame (Part 1.5): the tool's one top-level window. It holds menu 128, toolbar 128, the
+// CMainFrame: the tool's one top-level window. It holds menu 128, toolbar 128, the
 // accelerators and the four-pane status bar, the view (which does all the work), places itself
 // from and records its place into the settings, applies the command states to menu items and
 // toolbar buttons, routes commands to the view first, hands task signals on to the view, and
@@ -90,7 +90,7 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
   RunContext& context_;
   Services services_;
   std::unique_ptr<QStyle> menu_style_;  // the menus' style; the destructor deletes them first
-  CChildView* view_ = nullptr;          // a child; deleted by the destructor in the Part's order
+  CChildView* view_ = nullptr;          // a child; deleted by the destructor in the view's order
   QToolBar* toolbar_ = nullptr;
   std::map<CommandId, QAction*> actions_;
   std::array<QLabel*, PaneWidths::kPanes> panes_{};

@@ -1,5 +1,5 @@
 #pragma once
-// The camera list, control 201 (Part 4.1): a drop-down list that is not editable, over the
+// The camera list, control 201: a drop-down list that is not editable, over the
 // bottom 25 pixels of the view in camera capture mode. Main thread only.
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #pragma once
-// CChildView (Part 4.1): the main frame's client window. The composition root of the view: it
+// CChildView: the main frame's client window. The composition root of the view: it
 // owns the two media sources, the video windows and the Qt forms of the view's ports, and the
 // view's logic (ViewCore). It forwards every command and window event to the logic and paints
 // what the display layout says; it decides nothing itself. Main thread only.
@@ -39,7 +39,7 @@ struct ChildViewEnvironment {
 class CChildView final : public QWidget, private ViewSurface, private VideoWindows {
  public:
   CChildView(RunContext& context, ChildViewEnvironment environment, QWidget* parent = nullptr);
-  // Part 4.1's destruction: releases the sources, destroys the children, ends the board session.
+  // the destruction: releases the sources, destroys the children, ends the board session.
   ~CChildView() override;
 
   ViewCore& core() { return *core_; }

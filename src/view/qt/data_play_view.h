@@ -1,5 +1,5 @@
 #pragma once
-// CDataPlayView, control 300 (Part 4.6): an empty, disabled child of the view that holds the
+// CDataPlayView, control 300: an empty, disabled child of the view that holds the
 // movie's video window in stand-by, so the video keeps its fitted place and ignores the mouse;
 // and the DataPlayWindowPort that creates, moves and destroys it. Main thread only.
 

@@ -1,5 +1,5 @@
 #pragma once
-// CDataplaySlider, control 200 (Part 4.6): the position slider in the band above the text
+// CDataplaySlider, control 200: the position slider in the band above the text
 // strip, and the SliderPort that creates, moves and destroys it for the view. For a movie it
 // follows the movie's position by itself every 10 ms and writes status pane 3. Main thread only.
 

@@ -1,6 +1,6 @@
 #pragma once
 // A FrameBitmap (bottom-up rows, Windows pixel layouts) as a QImage, and its stretch into a
-// rectangle with an area-averaging scaler (Part 4.4: the image list picture).
+// rectangle with an area-averaging scaler (the image list picture).
 
 #include <QImage>
 #include <QSize>

@@ -1,5 +1,5 @@
 #pragma once
-// The open-file dialog of the view (Part 4.1) on QFileDialog: the toolkit's own dialog (not the
+// The open-file dialog of the view on QFileDialog: the toolkit's own dialog (not the
 // desktop's), so that it looks the same everywhere and tests can answer it.
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // The task signal as a Qt event: type 0x8064 (WM_APP + 100), carrying its own copy of the
 // TaskSignalEvent. The listener thread posts it to the main window, which hands it on unchanged
-// to the view (Part 1.5).
+// to the view.
 
 #include <QEvent>
 #include <QObject>

@@ -1,5 +1,5 @@
 #pragma once
-// `text_font` of Part 4.4 on Linux: the listed face when it is installed, else a font of the
+// `text_font` on Linux: the listed face when it is installed, else a font of the
 // listed height and weight that has the glyphs (Noto Sans CJK for Japanese).
 
 #include <QFont>
