@@ -1,11 +1,11 @@
 #include "view/camera_commands.h"
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/camera/ds_function_cam.h"
 #include "view/display_layout.h"
 #include "view/status_texts.h"
 #include "view/view_sources.h"
-#include "view/view_string_ids.h"
 
 namespace lumora {
 namespace {
@@ -32,7 +32,7 @@ void CameraCommands::FillCameraList() {
     ports_.camera_list.Place(ToVideoRect(CameraListRect(ports_.surface.client_area())));
   } else if (found == 1) {
     ports_.camera_list.SetVisible(false);
-    state_.source_text = LoadString(view_string::kNoCamera);
+    state_.source_text = LoadString(string_id::kNoCameraConnected);
     states.connect = CommandState::kDisabled;
   } else {
     ReleaseCamera(camera_, ports_.video_windows);

@@ -1,9 +1,9 @@
 #include "view/mode_controller.h"
 
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "view/command_rules.h"
 #include "view/status_texts.h"
-#include "view/view_string_ids.h"
 
 namespace lumora {
 
@@ -36,7 +36,7 @@ void ModeController::EnterDataPlayMode() {
   context_.settings().mode = SourceKind::kMovie;
   SetModeEntryStates(context_.command_states(), CommandState::kEnabled);
   ports_.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kDataPlay));
-  state_.source_text = LoadString(view_string::kOpenPrompt);
+  state_.source_text = LoadString(string_id::kOpenFilePrompt);
   state_.source_suffix.clear();
 }
 

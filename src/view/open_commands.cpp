@@ -1,9 +1,9 @@
 #include "view/open_commands.h"
 
 #include "core/text_convert.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "view/command_rules.h"
-#include "view/view_string_ids.h"
 
 namespace lumora {
 namespace {
@@ -34,7 +34,7 @@ bool OpenCommands::Choose(DirectoryKind kind, std::uint32_t filter, std::uint32_
 }
 
 void OpenCommands::OpenMovie() {
-  if (!Choose(DirectoryKind::kMovie, view_string::kMovieFilter, view_string::kMovieDialogTitle))
+  if (!Choose(DirectoryKind::kMovie, string_id::kMovieFileFilter, string_id::kOpenMovieTitle))
     return;
   state_.list_shown = false;
   CommandStates& states = context_.command_states();
@@ -46,7 +46,8 @@ void OpenCommands::OpenMovie() {
 }
 
 void OpenCommands::OpenList() {
-  if (!Choose(DirectoryKind::kImageList, view_string::kListFilter, view_string::kListDialogTitle))
+  if (!Choose(DirectoryKind::kImageList, string_id::kImageListFileFilter,
+              string_id::kOpenImageListTitle))
     return;
   CommandStates& states = context_.command_states();
   context_.settings().mode = SourceKind::kImageListOrFolder;
