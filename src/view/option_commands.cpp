@@ -10,8 +10,9 @@ void OptionCommands::ToggleStretch() {
   CommandState& stretch = context_.command_states().stretch;
   stretch = StretchToggled(stretch);
   const bool on = stretch == CommandState::kEnabledChecked;
-  sources_.movie.SetStretch(on ? Stretch::kFillArea : Stretch::kKeepAspect);
-  sources_.camera.set_stretch(on);
+  const Stretch fit = on ? Stretch::kFillArea : Stretch::kKeepAspect;
+  sources_.movie.SetStretch(fit);
+  sources_.camera.set_stretch(fit);
   placement_.Refit();
 }
 

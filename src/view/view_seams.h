@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/task_signal.h"
+#include "core/compress_range_setting.h"
 #include "core/param_info.h"
 
 namespace lumora {
@@ -60,9 +61,9 @@ enum class DialogAnswer {
 
 // The settings the stand-by settings dialog edits besides the record.
 struct StandbyFormatSettings {
-  std::uint32_t sub_type = 0;       // "SubType"
-  std::int32_t video_sub_type = 0;  // "VideoSubType"
-  std::int32_t compress_range = 0;  // "CompressRange"
+  std::uint32_t sub_type = 0;                          // "SubType"
+  std::int32_t video_sub_type = 0;                     // "VideoSubType"
+  CompressRange compress_range = CompressRange::kOff;  // "CompressRange"
 };
 
 // The stand-by settings dialog. The view owns one for its whole life.

@@ -16,7 +16,7 @@ struct ViewSources {
 
 // What the camera source reads of the application's settings; set before each Init and Connect.
 inline CameraSettings CameraSettingsFrom(const AppSettings& settings) {
-  return CameraSettings{settings.sub_type, settings.video_sub_type, settings.compress_range != 0};
+  return CameraSettings{settings.sub_type, settings.video_sub_type, settings.compress_range};
 }
 
 // Releases the camera source and hides its video window, which the source leaves on screen.

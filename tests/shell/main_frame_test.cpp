@@ -381,7 +381,7 @@ TEST_F(MainFrameTest, APlaceOffEveryScreenOrASizeOf0Or100000StillOpensAUsableWin
 TEST_F(MainFrameTest, ATaskSignalPostedToTheFrameArrivesAtTheViewUnchanged) {
   CMainFrame& frame = MakeFrame(SourceKind::kMovie);
   TaskSignalEvent signal;
-  signal.kind = kTaskSignalArrived;
+  signal.kind = TaskSignalKind::kArrived;
   signal.record.task_id = 42;
   signal.record.image_id = 2002;
   signal.record.request = 0;
@@ -391,7 +391,7 @@ TEST_F(MainFrameTest, ATaskSignalPostedToTheFrameArrivesAtTheViewUnchanged) {
   QApplication::processEvents();
   ASSERT_EQ(served_.size(), 1u);
   EXPECT_EQ(served_[0].message, 0x8064u);
-  EXPECT_EQ(served_[0].kind, kTaskSignalArrived);
+  EXPECT_EQ(served_[0].kind, TaskSignalKind::kArrived);
   EXPECT_EQ(std::memcmp(&served_[0].record, &signal.record, sizeof signal.record), 0);
 }
 

@@ -225,7 +225,7 @@ TEST_F(ViewCoreTest, StretchIsOfferedForMoviesAndWithdrawnForListsWithItsCheckKe
   EXPECT_TRUE(core.OnCommand(CommandId::kStretch));  // 0 -> 1
   EXPECT_EQ(States().stretch, k1);
   EXPECT_EQ(movie_.stretch(), Stretch::kFillArea);
-  EXPECT_TRUE(camera_.stretch());
+  EXPECT_EQ(camera_.stretch(), Stretch::kFillArea);
   files_.answers = {"/l/a.lst", "/m/a.avi", "/l/b.lst"};
   core.OnCommand(CommandId::kOpenList);
   EXPECT_EQ(States().stretch, k3);
@@ -336,7 +336,7 @@ TEST_F(ViewCoreTest, StandbyWhoseStartFailsEndsBackInDataPlay) {
   chosen.type = SourceType::kMovie;
   SetFieldText(chosen.param_name, u"/m/x.avi");
   standby_dialog_->chosen_record = chosen;
-  standby_dialog_->chosen_formats = {0x47504A4D, 1, 1};
+  standby_dialog_->chosen_formats = {0x47504A4D, 1, CompressRange::kOn};
   standby_->start_result = -1;
   log_.clear();
   EXPECT_TRUE(core.OnCommand(CommandId::kStandby));
@@ -344,7 +344,7 @@ TEST_F(ViewCoreTest, StandbyWhoseStartFailsEndsBackInDataPlay) {
   EXPECT_EQ(context_->record().ToBytes(), chosen.ToBytes());
   EXPECT_EQ(context_->settings().sub_type, 0x47504A4Du);
   EXPECT_EQ(context_->settings().video_sub_type, 1);
-  EXPECT_EQ(context_->settings().compress_range, 1);
+  EXPECT_EQ(context_->settings().compress_range, CompressRange::kOn);
   EXPECT_EQ(States().standby, k0);
   EXPECT_EQ(context_->settings().wakeup_mode, WakeupMode::kNone);
   EXPECT_EQ(States().stretch, k0);
@@ -477,13 +477,13 @@ TEST_F(ViewCoreTest, ResizeMovesTheCameraListAndNothingWhileTheSourceFailed) {
 TEST_F(ViewCoreTest, TaskSignalsReachTheStandbyServiceUnchanged) {
   ViewCore& core = Started(SourceKind::kMovie);
   TaskSignalEvent event;
-  event.kind = kTaskSignalFailed;
+  event.kind = TaskSignalKind::kFailed;
   event.record.task_id = 17;
   event.record.image_id = 1002;
   event.record.request = 1;
   core.OnTaskSignal(event);
   ASSERT_EQ(standby_->served.size(), 1u);
-  EXPECT_EQ(standby_->served[0].kind, kTaskSignalFailed);
+  EXPECT_EQ(standby_->served[0].kind, TaskSignalKind::kFailed);
   EXPECT_EQ(std::memcmp(&standby_->served[0].record, &event.record, sizeof event.record), 0);
 }
 
