@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -319,6 +322,167 @@ TEST_F(StandbyListTest, InHostStandbyAMissingPictureIsNamedAndThePreviousOneStay
   EXPECT_EQ(States().pause, k1);
   EXPECT_EQ(States().step, k0);
   EXPECT_EQ(context_->settings().wakeup_mode, WakeupMode::kHost);
+}
+
+TEST_F(PlaybackTest, AMoviePlaysWithItsSliderAndTextsAndStandsOnItsLastFrameAtTheEnd) {
+  ChooseMovie("mpeg4.avi");
+  core_.OnCommand(CommandId::kPlay);
+  ASSERT_TRUE(movie_.opened());
+  EXPECT_EQ(movie_.graph_state(), GraphState::kRunning);
+  EXPECT_TRUE(core_.state().movie_open);
+  EXPECT_TRUE(windows_.movie.shown);
+  EXPECT_EQ(slider_.maximum, 49);  // frame numbers: one slider step a frame
+  EXPECT_EQ(slider_.step, 1);
+  EXPECT_EQ(slider_.rect, (VideoRect{0, 500, 1000, 525}));
+  EXPECT_EQ(Pane(1), "データ再生モード");
+  EXPECT_EQ(Pane(2), "画面サイズ :  162 x  120");
+  EXPECT_TRUE(Pane(3).ends_with("/49")) << Pane(3);
+  EXPECT_EQ(States().play, k3);
+  EXPECT_EQ(States().capture, k0);
+  EXPECT_EQ(States().step, k2);
+  EXPECT_EQ(States().open, k2);
+
+  // Two seconds of movie; the bound only keeps a broken build from hanging.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (movie_.current_frame() != movie_.stop_position() &&
+         std::chrono::steady_clock::now() < give_up)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(movie_.current_frame(), 49);
+  EXPECT_EQ(States().play, k3);  // still playing, on its last frame
+  EXPECT_FALSE(core_.state().paused);
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(PlaybackTest, DraggingThePausedMovieSeeksAndKeepsItPausedAndStandbyNeverRestartsIt) {
+  ChooseMovie("mpeg4.avi");
+  core_.OnCommand(CommandId::kPlay);
+  core_.OnCommand(CommandId::kPause);
+  EXPECT_EQ(movie_.graph_state(), GraphState::kPaused);
+  EXPECT_EQ(States().pause, k1);
+  EXPECT_EQ(States().step, k2);  // no steps for movies
+
+  slider_.value = 30;
+  core_.OnSliderMoved();
+  EXPECT_EQ(movie_.GetPosition(), 30);
+  EXPECT_EQ(movie_.graph_state(), GraphState::kPaused);
+  EXPECT_TRUE(core_.state().paused);
+  EXPECT_FALSE(slider_.dragging);
+
+  core_.OnCommand(CommandId::kPause);
+  EXPECT_EQ(movie_.graph_state(), GraphState::kRunning);
+  slider_.value = 10;
+  core_.OnSliderMoved();
+  EXPECT_EQ(movie_.graph_state(), GraphState::kRunning);  // playing goes on from there
+
+  context_->settings().wakeup_mode = WakeupMode::kHost;
+  slider_.value = 20;
+  core_.OnSliderMoved();
+  EXPECT_EQ(movie_.GetPosition(), 20);
+  EXPECT_EQ(movie_.graph_state(), GraphState::kPaused);
+  context_->settings().wakeup_mode = WakeupMode::kNone;
+}
+
+TEST_F(PlaybackTest, StopReleasesTheMovieAndPlayOpensItAnew) {
+  ChooseMovie("mpeg4.avi");
+  core_.OnCommand(CommandId::kPlay);
+  core_.OnCommand(CommandId::kPause);
+  core_.OnCommand(CommandId::kStop);
+  EXPECT_FALSE(movie_.opened());
+  EXPECT_FALSE(slider_.exists());
+  EXPECT_FALSE(core_.state().movie_open);
+  EXPECT_FALSE(core_.state().paused);
+  for (int pane = 0; pane < 4; ++pane)
+    EXPECT_EQ(Pane(pane), "") << pane;
+  EXPECT_EQ(States().play, k0);
+  EXPECT_EQ(States().capture, k2);
+  EXPECT_EQ(States().pause, k2);
+
+  core_.OnCommand(CommandId::kPlay);
+  EXPECT_TRUE(movie_.opened());
+  EXPECT_EQ(movie_.graph_state(), GraphState::kRunning);
+  EXPECT_EQ(States().pause, k0);
+}
+
+TEST_F(PlaybackTest, AMovieThatCannotBePlayedIsReportedAndTheViewStaysStopped) {
+  ChooseMovie("not_a_movie.avi");
+  core_.OnCommand(CommandId::kPlay);
+  EXPECT_EQ(messages_.shown.size(), 1u);
+  EXPECT_FALSE(movie_.opened());
+  EXPECT_FALSE(slider_.exists());
+  EXPECT_EQ(close_.requests, 0);
+  EXPECT_EQ(States().play, k0);
+  EXPECT_EQ(States().capture, k2);
+}
+
+TEST(CaptureNameTest, FourDigitsAtLeast) {
+  EXPECT_EQ(DataPlayCaptureName(0), "DataPlay Capture0000.bmp");
+  EXPECT_EQ(DataPlayCaptureName(1), "DataPlay Capture0001.bmp");
+  EXPECT_EQ(DataPlayCaptureName(10000), "DataPlay Capture10000.bmp");
+  EXPECT_EQ(CameraCaptureName(0), "CapCam Capture0000.bmp");
+}
+
+TEST_F(PlaybackTest, CapturesAreNumberedPerSourceAndAFailedOneLeavesAGap) {
+  ChooseMovie("mpeg4.avi");
+  core_.OnCommand(CommandId::kPlay);
+  core_.OnCommand(CommandId::kPause);
+  core_.OnCommand(CommandId::kScreenCapture);
+  core_.OnCommand(CommandId::kScreenCapture);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DataPlay Capture0000.bmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DataPlay Capture0001.bmp"));
+  EXPECT_EQ(Pane(0), (dir_ / "DataPlay Capture0001.bmp").string());
+
+  // A folder in the way of the third file: the save fails and is reported, the number is used.
+  std::filesystem::create_directory(dir_ / "DataPlay Capture0002.bmp");
+  core_.OnCommand(CommandId::kScreenCapture);
+  EXPECT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(Pane(0), (dir_ / "DataPlay Capture0001.bmp").string());
+  core_.OnCommand(CommandId::kScreenCapture);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DataPlay Capture0003.bmp"));
+
+  core_.OnCommand(CommandId::kStop);
+  core_.OnCommand(CommandId::kModeSwitch);
+  core_.OnCommand(CommandId::kConnect);
+  ASSERT_TRUE(camera_.connected());
+  camera_.WaitForFrameAfter(0, std::chrono::seconds(10));
+  const std::size_t boxes = messages_.shown.size();
+  core_.OnCommand(CommandId::kScreenCapture);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "CapCam Capture0000.bmp"));
+  EXPECT_EQ(Pane(0), (dir_ / "CapCam Capture0000.bmp").string());
+  EXPECT_EQ(messages_.shown.size(), boxes);
+}
+
+class CaptureFolderTest : public ::testing::Test {
+ protected:
+  CaptureFolderTest() {
+    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"))
+      saved_pictures_ = pictures;
+    saved_home_ = std::getenv("HOME");
+    ::setenv("HOME", home_.path().c_str(), 1);
+  }
+  ~CaptureFolderTest() override {
+    if (saved_pictures_)
+      ::setenv("XDG_PICTURES_DIR", saved_pictures_->c_str(), 1);
+    else
+      ::unsetenv("XDG_PICTURES_DIR");
+    ::setenv("HOME", saved_home_.c_str(), 1);
+  }
+  testing::TempDir home_{"lumora2-home"};
+  std::optional<std::string> saved_pictures_;
+  std::string saved_home_;
+};
+
+TEST_F(CaptureFolderTest, TheProgramFolderWhenWritableElseTheUsersPicturesFolder) {
+  const std::string program = home_.path().string() + "/";
+  EXPECT_EQ(CaptureFolder(program), std::filesystem::path(program));
+
+  const std::string missing = (home_ / "no-such-folder/").string();
+  ::setenv("XDG_PICTURES_DIR", (home_ / "Bilder").c_str(), 1);
+  EXPECT_EQ(CaptureFolder(missing), home_ / "Bilder" / "Lumora2" / "");
+  EXPECT_TRUE(std::filesystem::is_directory(home_ / "Bilder" / "Lumora2"));
+
+  ::unsetenv("XDG_PICTURES_DIR");
+  EXPECT_EQ(CaptureFolder(missing), home_ / "Pictures" / "Lumora2" / "");
+  EXPECT_TRUE(std::filesystem::is_directory(home_ / "Pictures" / "Lumora2"));
 }
 
 }  // namespace
