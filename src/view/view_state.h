@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sources/common/frame_bitmap.h"
+#include "sources/pictures/image_list_file.h"
 
 namespace lumora {
 
@@ -29,6 +30,11 @@ struct ViewState {
   bool source_failed = false;  // the last stand-by start or picture failed: no layout
   // The image list picture on show (playback replaces it; painting reads it).
   std::shared_ptr<const FrameBitmap> frame_bitmap;
+  // The image list or folder being shown, and the index of the next picture to show (of the
+  // one on screen while paused, and always in stand-by). Written by the playback engine in data
+  // play and by the stand-by service in stand-by (which fills the list and moves the index).
+  BmpList list;
+  std::int32_t list_index = 0;
 };
 
 // The capture settings stand-by applies after each served signal; copied from
