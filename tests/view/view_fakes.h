@@ -10,6 +10,7 @@
 
 #include "sources/camera/camera_video_surface.h"
 #include "support/recording_message_port.h"
+#include "view/list_timer.h"
 #include "view/view_ports.h"
 #include "view/view_seams.h"
 
@@ -291,6 +292,28 @@ class FakePlayback final : public PlaybackEngine {
     return true;
   }
   EventLog& log_;
+};
+
+// The image list's timer, ticked by hand: Tick() is one timeout of a running timer.
+class FakeListTimer final : public ListTimerPort {
+ public:
+  void SetTickHandler(std::function<void()> on_tick) override { on_tick_ = std::move(on_tick); }
+  void Start(std::chrono::milliseconds p) override {
+    running = true;
+    period = p;
+    ++starts;
+  }
+  void Cancel() override { running = false; }
+  void Tick(int times = 1) {
+    for (int i = 0; i < times && running; ++i)
+      on_tick_();
+  }
+  bool running = false;
+  std::chrono::milliseconds period{0};
+  int starts = 0;
+
+ private:
+  std::function<void()> on_tick_;
 };
 
 class FakeStandby final : public StandbyService {
