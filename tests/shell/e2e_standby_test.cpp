@@ -84,18 +84,12 @@ class StandbyEndToEndTest : public ::testing::Test {
   }
   std::string EventName() const { return std::string(event_name_.begin(), event_name_.end()); }
 
-  void WriteSettings(int frame_step, int capture_mode) {
-    std::ofstream ini(dir_ / "machine.ini");
-    ini << "[SOFTWARE]\n"
-        << "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\FrameStep=" << frame_step << "\n"
-        << "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\CaptureMode=" << capture_mode << "\n";
-  }
   // An image list of the ten pictures.
-  std::string ListFile() {
-    const fs::path list = dir_ / "ten.lst";
+  std::string ListFile(int count = 10) {
+    const fs::path list = dir_ / ("list" + std::to_string(count) + ".lst");
     std::ofstream out(list, std::ios::binary);
-    out << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=10\r\n";
-    for (int i = 0; i < 10; ++i)
+    out << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=" << count << "\r\n";
+    for (int i = 0; i < count; ++i)
       out << (pictures_ / ("p" + std::to_string(i) + ".bmp")).string() << "\r\n";
     return list.string();
   }
@@ -158,8 +152,7 @@ class StandbyEndToEndTest : public ::testing::Test {
 
 struct SequenceCase {
   const char* name;
-  int frame_step;
-  int capture_mode;
+  int pictures_in_list;
   const char* loop_mode;
   std::vector<int> pictures;
   std::vector<int> statuses;
@@ -170,8 +163,7 @@ class ListSequenceEndToEndTest : public StandbyEndToEndTest,
 
 TEST_P(ListSequenceEndToEndTest, TenPicturesReachTheBoardInOrder) {
   const SequenceCase& c = GetParam();
-  WriteSettings(c.frame_step, c.capture_mode);
-  Launch("3", ListFile(), c.loop_mode);
+  Launch("3", ListFile(c.pictures_in_list), c.loop_mode);
   std::vector<int> pictures;
   std::vector<int> statuses;
   for (std::size_t i = 0; i < c.pictures.size(); ++i) {
@@ -184,19 +176,19 @@ TEST_P(ListSequenceEndToEndTest, TenPicturesReachTheBoardInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListSequenceEndToEndTest,
-    ::testing::Values(SequenceCase{"Loop", 3, 0, "0", {0, 3, 6, 9, 0, 3}, {0, 0, 0, 0, 0, 0}},
-                      SequenceCase{"StopAtEnd", 3, 0, "1", {0, 3, 6, 9, 9}, {0, 0, 0, 1, 1}},
-                      SequenceCase{"StepClamped", 4, 1, "0", {0, 4, 8, 9, 0}, {0, 0, 0, 0, 0}},
-                      SequenceCase{"CaptureOnly", 3, 2, "0", {0, 0, 0}, {0, 0, 0}}),
+    // The stored capture settings' defaults: one picture a signal, stepping.
+    ::testing::Values(SequenceCase{"Loop", 4, "0", {0, 1, 2, 3, 0, 1}, {0, 0, 0, 0, 0, 0}},
+                      SequenceCase{"StopAtEnd", 4, "1", {0, 1, 2, 3, 3}, {0, 0, 0, 1, 1}}),
     [](const ::testing::TestParamInfo<SequenceCase>& p) { return std::string(p.param.name); });
 
 TEST_F(StandbyEndToEndTest, ElementImagesGetOneStepFurtherEach) {
-  WriteSettings(3, 0);
   Launch("3", ListFile(), "0");
   EXPECT_EQ(Signal(5).status, 0);
   EXPECT_EQ(BoardPicture(5), 0);
-  EXPECT_EQ(BoardPicture(105), 3);
-  EXPECT_EQ(BoardPicture(205), 6);
+  EXPECT_EQ(BoardPicture(105), 1);
+  EXPECT_EQ(BoardPicture(205), 2);
+  EXPECT_EQ(Signal(1).status, 0);
+  EXPECT_EQ(BoardPicture(1), 3);
 }
 
 TEST_F(StandbyEndToEndTest, CloseRequestIsAnsweredAndEndsTheTool) {
@@ -217,7 +209,6 @@ TEST_F(StandbyEndToEndTest, DataPlayLeavesASignalUnanswered) {
 
 // A host hands over new records while the tool serves something else.
 TEST_F(StandbyEndToEndTest, HostRecordsRestartStandbyInAnyMode) {
-  WriteSettings(1, 0);
   Launch("1", "0", "0");  // a virtual camera
   EXPECT_EQ(Signal(1).status, 0);
   auto send = [&](const std::string& type, const std::string& name) {

@@ -9,8 +9,8 @@
 #include "view/qt/qt_list_timer.h"
 #include "view/qt/task_signal_qevent.h"
 #include "view/qt/view_font.h"
-#include "view/standby_server.h"
 #include "view/screen_capture.h"
+#include "view/standby_server.h"
 
 namespace lumora {
 namespace {
