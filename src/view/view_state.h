@@ -1,7 +1,7 @@
 #pragma once
 // What the view shows, shared by the pieces that change it and the widget that draws it
-// (the member table, less what belongs to one piece alone: the sources, the list and its
-// timer, the children, the dialogs).
+// (the member table, less what belongs to one piece alone: the sources, the list's timer, the
+// children, the dialogs).
 //
 // Threads: main thread only. Writers: the mode controller and its commands, the
 // playback engine and the stand-by service, each by its own rules; the
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sources/common/frame_bitmap.h"
+#include "sources/pictures/image_list_file.h"
 
 namespace lumora {
 
@@ -29,6 +30,11 @@ struct ViewState {
   bool source_failed = false;  // the last stand-by start or picture failed: no layout
   // The image list picture on show (playback replaces it; painting reads it).
   std::shared_ptr<const FrameBitmap> frame_bitmap;
+  // The image list or folder being shown: filled by Play (data play) or the stand-by start,
+  // freed by StopListPlayback. `list_index` names the next picture to show while playing and the
+  // picture on screen while paused (always so in stand-by); `list.count` means past the end.
+  BmpList list;
+  std::int32_t list_index = 0;
 };
 
 // The capture settings stand-by applies after each served signal; copied from

@@ -4,9 +4,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "view/playback_commands.h"
 #include "view/qt/frame_image.h"
+#include "view/qt/qt_list_timer.h"
 #include "view/qt/task_signal_qevent.h"
 #include "view/qt/view_font.h"
+#include "view/screen_capture.h"
+#include "view/standby_server.h"
 
 namespace lumora {
 namespace {
@@ -46,6 +50,11 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
              environment.board},
       core_(std::make_unique<ViewCore>(context, ViewSources{movie_, camera_}, ports_)),
       font_(ViewTextFont(context.identity().lang)) {
+  core_->seams().playback.Plug(
+      std::make_unique<PlaybackCommands>(core_->parts(), std::make_unique<QtListTimer>()));
+  core_->seams().capture.Plug(std::make_unique<ScreenCapture>(core_->parts()));
+  core_->seams().standby.Plug(
+      std::make_unique<StandbyServer>(core_->parts(), environment.board_writer));
   setObjectName(QStringLiteral("view"));
   setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers everything
   setMouseTracking(true);

@@ -1,0 +1,171 @@
+#include "view/list_player.h"
+
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "sources/pictures/code_page.h"
+#include "sources/pictures/image_decoder.h"
+#include "view/display_layout.h"
+#include "view/status_texts.h"
+
+namespace lumora {
+namespace {
+
+VideoRect ToVideoRect(const PixelRect& r) {
+  return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+// " [name]": the entry's file name, after its last separator. Entries from a Windows host use
+// backslashes, entries written here slashes; either ends the folder part.
+std::string PictureNameSuffix(const std::string& entry) {
+  const std::size_t separator = entry.find_last_of("\\/");
+  const std::string name = separator == std::string::npos ? entry : entry.substr(separator + 1);
+  return " [" + name + "]";
+}
+
+void ShowPlainBox(MessagePort& messages, const std::string& text) {
+  messages.Show(
+      MessageBox{LoadString(string_id::kAppTitle), text, MessageIcon::kNone, MessageButtons::kOk});
+}
+
+}  // namespace
+
+ListPlayer::ListPlayer(const ViewParts& parts, ListTimerPort& timer)
+    : context_(parts.context),
+      state_(parts.state),
+      ports_(parts.ports),
+      placement_(parts.placement),
+      commands_(parts.playback),
+      timer_(timer) {
+  timer_.SetTickHandler([this] { ShowListFrame(); });
+}
+
+std::chrono::milliseconds ListPlayer::PeriodFor(std::int32_t speed_ms) {
+  return speed_ms >= kMinPeriod.count() ? std::chrono::milliseconds(speed_ms) : kMinPeriod;
+}
+
+int ListPlayer::StartListPlayback() {
+  const TextLocale locale = TextLocaleOfLang(context_.identity().lang);
+  if (ReadImageList(state_.source_text, locale, ports_.messages, state_.list) != 0)
+    return -1;
+  if (ports_.slider.exists())
+    ports_.slider.Destroy();
+  ports_.slider.CreateForList(ToVideoRect(SliderRect(ports_.surface.client_area())),
+                              state_.list.count - 1);
+  timer_.Start(Period());
+  return 0;
+}
+
+void ListPlayer::StopListPlayback() {
+  // The ticks run on this thread: once cancelled, none is running or can start, so the list can
+  // go at once (no grace period for a tick in flight).
+  timer_.Cancel();
+  if (state_.list_shown) {
+    if (ports_.slider.exists())
+      ports_.slider.Destroy();
+    state_.list_shown = false;
+  }
+  state_.frame_bitmap.reset();
+  if (!state_.list.entries.empty()) {
+    state_.list.Clear();
+    state_.list_index = 0;
+  }
+  context_.command_states().step = CommandState::kDisabled;
+}
+
+int ListPlayer::ShowListFrame() {
+  const BmpList& list = state_.list;
+  if (state_.list_index >= list.count || state_.list_index < 0)
+    return 0;  // past the end: the last picture stays
+  const std::string entry = list.entries[static_cast<std::size_t>(state_.list_index)];
+  std::optional<FrameBitmap> picture = DecodeImageFile(MapListPath(entry));
+  if (!picture)
+    return FailToRead(entry);
+  state_.frame_bitmap = std::make_shared<const FrameBitmap>(std::move(*picture));
+  if (!state_.list_shown) {
+    state_.list_shown = true;
+    placement_.PlaceSlider();
+    ports_.surface.Redraw();
+  }
+  if (!list.entries.empty()) {
+    state_.source_suffix = PictureNameSuffix(entry);
+    ports_.surface.Invalidate();
+    ports_.status.SetStatusText(status_pane::kPicture,
+                                FrameCounterText(state_.list_index, list.count - 1));
+    if (ports_.slider.exists())
+      ports_.slider.SetPosition(state_.list_index);
+    if (!state_.paused)
+      ++state_.list_index;
+  }
+  return 0;
+}
+
+int ListPlayer::FailToRead(const std::string& entry) {
+  timer_.Cancel();  // before any box, so that no tick comes while one is open
+  AppSettings& settings = context_.settings();
+  if (settings.wakeup_mode == WakeupMode::kUser) {
+    state_.list_shown = false;
+    if (ports_.slider.exists())
+      ports_.slider.Destroy();
+    commands_.Stop();
+    state_.source_failed = true;
+    settings.wakeup_mode = WakeupMode::kNone;  // the next start does not resume stand-by
+    ShowPlainBox(ports_.messages, LoadString(string_id::kBitmapOpenFailed));
+    ShowPlainBox(ports_.messages, LoadString(string_id::kQuitting));
+    ports_.close.PostCloseRequest();
+    return -1;
+  }
+  ShowPlainBox(ports_.messages, FormatString(string_id::kReadFailed, entry.c_str()));
+  // The previous picture stays; `list_index` names the one that failed.
+  state_.paused = false;
+  commands_.Pause();
+  return -1;
+}
+
+void ListPlayer::TogglePause() {
+  CommandStates& states = context_.command_states();
+  if (!state_.paused) {
+    states.pause = CommandState::kEnabledChecked;
+    state_.paused = true;
+    timer_.Cancel();
+    states.step = CommandState::kEnabled;
+  } else {
+    states.pause = CommandState::kEnabled;
+    states.step = CommandState::kDisabled;
+    state_.paused = false;
+    timer_.Start(Period());
+  }
+}
+
+void ListPlayer::StepForward() {
+  if (state_.list_index < state_.list.count - 1) {
+    ++state_.list_index;
+    ShowListFrame();
+  }
+}
+
+void ListPlayer::StepBack() {
+  const std::int32_t count = state_.list.count;
+  if (state_.list_index <= 0)
+    return;
+  if (state_.list_index < count) {
+    --state_.list_index;
+    ShowListFrame();
+  } else if (count > 1) {
+    // Paused after the end was passed: `list_index` is one beyond the picture on screen.
+    state_.list_index -= 2;
+    ShowListFrame();
+  }
+}
+
+void ListPlayer::SliderMoved() {
+  if (state_.paused) {
+    state_.list_index = ports_.slider.position();
+    ShowListFrame();
+    return;
+  }
+  timer_.Cancel();
+  state_.list_index = ports_.slider.position();
+  timer_.Start(Period());
+}
+
+}  // namespace lumora

@@ -1,0 +1,64 @@
+#pragma once
+// The image list engine: reading the list at Play, the periodic timer that shows one picture
+// per tick, the picture on show with its counter and name, pause, the step commands and the
+// slider's jumps. ShowListFrame is also how stand-by shows a list or folder picture.
+//
+// Threads: main thread only, ticks included (see list_timer.h). The list, `list_index`,
+// `list_shown` and `frame_bitmap` live in ViewState; in data play this engine is their only
+// writer, in stand-by the stand-by service fills the list and moves `list_index`.
+
+#include <chrono>
+#include <cstdint>
+
+#include "view/list_timer.h"
+#include "view/view_core.h"
+
+namespace lumora {
+
+class ListPlayer {
+ public:
+  // The shortest period: 20 pictures a second.
+  static constexpr std::chrono::milliseconds kMinPeriod{50};
+
+  // `parts.playback` is the view's playback seam: a picture that cannot be read runs its Stop or
+  // Pause command. The timer's ticks call ShowListFrame.
+  ListPlayer(const ViewParts& parts, ListTimerPort& timer);
+  ListPlayer(const ListPlayer&) = delete;
+  ListPlayer& operator=(const ListPlayer&) = delete;
+
+  // The list's speed, at least kMinPeriod.
+  static std::chrono::milliseconds PeriodFor(std::int32_t speed_ms);
+
+  // Reads the list file `source_text`, creates the slider and starts the timer; the first
+  // picture comes with the first tick. 0 playing, -1 the list could not be read (reported).
+  int StartListPlayback();
+  // Cancels the timer, removes the slider once a picture was shown, frees the list and the
+  // picture; the step commands are disabled.
+  void StopListPlayback();
+  // Shows picture `list_index` (while playing then moves on to the next). 0 shown, or nothing
+  // to show past the end; -1 the picture could not be read (reported; playback paused, or in
+  // user stand-by everything stopped and the tool closing).
+  int ShowListFrame();
+
+  // Pause 32775 for an image list, a toggle.
+  void TogglePause();
+  // 32811 and 32812; the command states allow them only while paused.
+  void StepForward();
+  void StepBack();
+  // The user moved the slider: while paused the picture is shown at once, while playing it
+  // comes with the next tick.
+  void SliderMoved();
+
+ private:
+  std::chrono::milliseconds Period() const { return PeriodFor(state_.list.speed_ms); }
+  int FailToRead(const std::string& entry);
+
+  RunContext& context_;
+  ViewState& state_;
+  ViewPorts ports_;
+  ChildPlacement& placement_;
+  PlaybackEngine& commands_;
+  ListTimerPort& timer_;
+};
+
+}  // namespace lumora

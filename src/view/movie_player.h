@@ -1,0 +1,37 @@
+#pragma once
+// The movie's part of the playback commands: Play opens the movie anew (Stop released it),
+// attaches it to the view's video window, runs it and creates the slider that follows it;
+// Pause toggles the graph; Stop stands it on its start and releases it; the slider seeks.
+// The movie source plays by itself: at its end it stands on the last frame and the view does
+// not react (the state stays playing). Main thread only.
+
+#include "view/view_core.h"
+
+namespace lumora {
+
+class MoviePlayer {
+ public:
+  explicit MoviePlayer(const ViewParts& parts)
+      : context_(parts.context),
+        state_(parts.state),
+        movie_(parts.sources.movie),
+        ports_(parts.ports) {}
+
+  // Play 32774 up to the common end; false when it stopped early (already playing, or the movie
+  // could not be opened: reported, and the tool closes or stays stopped).
+  bool Play();
+  void TogglePause();
+  // Stop 32776, the movie's own step: graph stopped at its start, released, slider gone.
+  void Stop();
+  // The user moved the slider: seek there; a paused movie stays paused, and in stand-by the
+  // movie is never run again by the slider.
+  void SliderMoved();
+
+ private:
+  RunContext& context_;
+  ViewState& state_;
+  DSFunction& movie_;
+  ViewPorts ports_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,43 @@
+#pragma once
+// The view's playback engine: Play, Pause, Stop, the two steps and the slider, for the movie
+// (MoviePlayer) and the image list (ListPlayer) by `mode`, with the command states and status
+// texts they share. Plugged into the view's playback seam. Main thread only.
+
+#include <memory>
+
+#include "view/list_player.h"
+#include "view/list_timer.h"
+#include "view/movie_player.h"
+#include "view/view_core.h"
+#include "view/view_seams.h"
+
+namespace lumora {
+
+class PlaybackCommands final : public PlaybackEngine {
+ public:
+  PlaybackCommands(const ViewParts& parts, std::unique_ptr<ListTimerPort> timer);
+  ~PlaybackCommands() override;
+
+  bool Play() override;
+  bool Pause() override;
+  bool Stop() override;
+  bool StepForward() override;
+  bool StepBack() override;
+  void SliderMoved() override;
+  int StartListPlayback() override { return list_.StartListPlayback(); }
+  void StopListPlayback() override { list_.StopListPlayback(); }
+  int ShowListFrame() override { return list_.ShowListFrame(); }
+
+ private:
+  // What every successful Play ends with.
+  void CommonEnd();
+
+  RunContext& context_;
+  ViewState& state_;
+  ViewPorts ports_;
+  std::unique_ptr<ListTimerPort> timer_;
+  ListPlayer list_;
+  MoviePlayer movie_;
+};
+
+}  // namespace lumora

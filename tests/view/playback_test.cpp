@@ -1,0 +1,489 @@
+// The playback engine against fake ports: image lists played by a hand-ticked timer, movies
+// played by the real movie source, and the screen capture's files and counters.
+
+#include "view/playback_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "resources/string_table.h"
+#include "sources/pictures/bitmap_file_reader.h"
+#include "support/movie_test_support.h"
+#include "support/qt_application.h"
+#include "support/temp_dir.h"
+#include "support/test_run_context.h"
+#include "view/screen_capture.h"
+#include "view/view_core.h"
+#include "view_fakes.h"
+
+namespace lumora {
+namespace {
+
+using testing::EventLog;
+
+constexpr CommandState k0 = CommandState::kEnabled;
+constexpr CommandState k1 = CommandState::kEnabledChecked;
+constexpr CommandState k2 = CommandState::kDisabled;
+constexpr CommandState k3 = CommandState::kDisabledChecked;
+
+class PlaybackTest : public ::testing::Test {
+ protected:
+  PlaybackTest() {
+    ::setenv("LUMORA2_VIRTUAL_CAMERAS", "1", 1);
+    RunIdentity identity = context_->identity();
+    identity.program_directory = dir_.path().string() + "/";
+    context_->SetIdentity(identity);
+    auto timer = std::make_unique<testing::FakeListTimer>();
+    timer_ = timer.get();
+    core_.seams().playback.Plug(
+        std::make_unique<PlaybackCommands>(core_.parts(), std::move(timer)));
+    core_.seams().capture.Plug(std::make_unique<ScreenCapture>(core_.parts()));
+    core_.StartView();
+  }
+  ~PlaybackTest() override {
+    core_.Destroy();
+    ::unsetenv("LUMORA2_VIRTUAL_CAMERAS");
+  }
+
+  // Picture i is 2 x 2 at 24 bits with every byte i, so the frame on show tells its number.
+  std::string WritePicture(int i) {
+    std::optional<FrameBitmap> frame = FrameBitmap::Create(2, 2, 24);
+    std::fill(frame->pixels.begin(), frame->pixels.end(), static_cast<std::uint8_t>(i));
+    const std::string path = (dir_ / ("p" + std::to_string(i) + ".bmp")).string();
+    const std::vector<std::uint8_t> bytes = WriteBitmapFile(*frame);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  // A list of `count` pictures at `speed_ms`, chosen as the file to play.
+  std::string WriteList(int count, int speed_ms = 100) {
+    std::string text = "[VIEW SPEED]\r\n" + std::to_string(speed_ms) +
+                       "\r\n[BMP LIST]\r\nNum of list=" + std::to_string(count) + "\r\n";
+    for (int i = 0; i < count; ++i)
+      text += WritePicture(i) + "\r\n";
+    const std::string path = (dir_ / "pictures.lst").string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  void ChooseList(int count, int speed_ms = 100) {
+    files_.answers.push_back(WriteList(count, speed_ms));
+    core_.OnCommand(CommandId::kOpenList);
+  }
+  void ChooseMovie(const std::string& name) {
+    files_.answers.push_back(testing::TestMovie(name).string());
+    core_.OnCommand(CommandId::kOpenMovie);
+  }
+  // The number of the picture on show; -1 for none.
+  int Shown() const {
+    const auto& frame = core_.state().frame_bitmap;
+    return frame ? frame->pixels[0] : -1;
+  }
+  CommandStates& States() { return context_->command_states(); }
+  std::string Pane(int pane) { return status_.panes[pane]; }
+  ViewState& State() { return core_.parts().state; }
+
+  testing::TempDir dir_{"lumora2-playback"};
+  testing::TestRunContext context_;
+  EventLog log_;
+  testing::FakeStatus status_;
+  testing::FakeSurface surface_{log_};
+  testing::FakeClose close_;
+  testing::RecordingMessagePort messages_;
+  testing::FakeFiles files_;
+  testing::FakeSlider slider_{log_};
+  testing::FakeCameraList camera_list_{log_};
+  testing::FakeDataPlayWindow data_play_{log_};
+  testing::FakeVideoWindows windows_;
+  testing::FakeBoardLink board_{log_};
+  ViewPorts ports_{status_, surface_,     close_,     messages_, files_,
+                   slider_, camera_list_, data_play_, windows_,  board_};
+  DSFunction movie_{messages_, nullptr};
+  DSFunctionCam camera_{messages_, ListSystemCameras};
+  ViewCore core_{*context_, ViewSources{movie_, camera_}, ports_};
+  testing::FakeListTimer* timer_ = nullptr;
+};
+
+TEST(ListPeriodTest, TheTimerNeverTicksFasterThan50Ms) {
+  const struct {
+    std::int32_t speed_ms;
+    std::int64_t period_ms;
+  } cases[] = {{20, 50}, {0, 50}, {-5, 50}, {49, 50}, {50, 50}, {100, 100}, {1000, 1000}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ListPlayer::PeriodFor(c.speed_ms).count(), c.period_ms) << c.speed_ms;
+}
+
+TEST_F(PlaybackTest, TenPicturesShowOnePerTickAndTheLastOneStays) {
+  ChooseList(10, 20);
+  core_.OnCommand(CommandId::kPlay);
+  EXPECT_TRUE(timer_->running);
+  EXPECT_EQ(timer_->period.count(), 50);
+  EXPECT_EQ(slider_.maximum, 9);
+  EXPECT_EQ(Shown(), -1);  // the first picture comes with the first tick
+  EXPECT_EQ(Pane(1), "データ再生モード");
+  EXPECT_EQ(States().play, k3);
+  EXPECT_EQ(States().pause, k0);
+  EXPECT_EQ(States().stop, k0);
+  EXPECT_EQ(States().open, k2);
+  EXPECT_EQ(States().edit_list, k2);
+  EXPECT_EQ(States().capture, k2);
+  EXPECT_EQ(States().step, k2);
+
+  for (int tick = 0; tick < 10; ++tick) {
+    timer_->Tick();
+    EXPECT_EQ(Shown(), tick);
+    EXPECT_EQ(Pane(2), FormatText("フレーム : %03d/009", tick));
+    EXPECT_EQ(slider_.value, tick);
+    EXPECT_EQ(core_.state().source_suffix, " [p" + std::to_string(tick) + ".bmp]");
+    EXPECT_EQ(core_.state().list_index, tick + 1);
+  }
+  EXPECT_TRUE(core_.state().list_shown);
+  const auto last = core_.state().frame_bitmap;
+  timer_->Tick(3);
+  EXPECT_EQ(core_.state().frame_bitmap, last);
+  EXPECT_EQ(Pane(2), "フレーム : 009/009");
+  EXPECT_EQ(core_.state().list_index, 10);
+  EXPECT_TRUE(timer_->running);  // still playing
+  EXPECT_EQ(States().play, k3);
+}
+
+TEST_F(PlaybackTest, PausedAfterTheThirdTickTheStepsMoveFromTheNextPicture) {
+  const struct {
+    CommandId step;
+    int shown;
+  } cases[] = {{CommandId::kStepForward, 4}, {CommandId::kStepBack, 2}};
+  for (const auto& c : cases) {
+    ChooseList(10);
+    core_.OnCommand(CommandId::kPlay);
+    timer_->Tick(3);
+    EXPECT_EQ(Pane(2), "フレーム : 002/009");
+    core_.OnCommand(CommandId::kPause);
+    EXPECT_FALSE(timer_->running);
+    EXPECT_EQ(States().pause, k1);
+    EXPECT_EQ(States().step, k0);
+    EXPECT_EQ(core_.state().list_index, 3);
+    core_.OnCommand(c.step);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(core_.state().list_index, c.shown);  // paused: names the picture on screen
+    EXPECT_EQ(Pane(2), FormatText("フレーム : %03d/009", c.shown));
+    core_.OnCommand(CommandId::kStop);
+  }
+}
+
+TEST_F(PlaybackTest, AtTheEndPausedTheBackStepShowsTheLastButOne) {
+  ChooseList(10);
+  core_.OnCommand(CommandId::kPlay);
+  timer_->Tick(12);
+  core_.OnCommand(CommandId::kPause);
+  EXPECT_EQ(core_.state().list_index, 10);
+  core_.OnCommand(CommandId::kStepForward);  // nothing beyond the last
+  EXPECT_EQ(Shown(), 9);
+  core_.OnCommand(CommandId::kStepBack);
+  EXPECT_EQ(Shown(), 8);
+  EXPECT_EQ(core_.state().list_index, 8);
+
+  // Pause again resumes: the timer starts anew and the steps are withdrawn.
+  core_.OnCommand(CommandId::kPause);
+  EXPECT_TRUE(timer_->running);
+  EXPECT_EQ(States().pause, k0);
+  EXPECT_EQ(States().step, k2);
+  timer_->Tick();
+  EXPECT_EQ(Shown(), 8);
+  EXPECT_EQ(core_.state().list_index, 9);
+}
+
+TEST_F(PlaybackTest, AMissingPictureIsNamedAndPlaybackPausesOnThePreviousOne) {
+  ChooseList(10);
+  std::filesystem::remove(dir_ / "p3.bmp");
+  core_.OnCommand(CommandId::kPlay);
+  timer_->Tick(4);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, (dir_ / "p3.bmp").string() + " の読み込みに失敗しました");
+  EXPECT_EQ(messages_.shown[0].buttons, MessageButtons::kOk);
+  EXPECT_FALSE(timer_->running);
+  EXPECT_EQ(Shown(), 2);
+  EXPECT_EQ(Pane(2), "フレーム : 002/009");
+  EXPECT_EQ(core_.state().list_index, 3);
+  EXPECT_TRUE(core_.state().paused);
+  EXPECT_EQ(States().pause, k1);
+  EXPECT_EQ(States().step, k0);
+  EXPECT_EQ(close_.requests, 0);
+
+  core_.OnCommand(CommandId::kStepForward);  // past the missing one
+  EXPECT_EQ(Shown(), 4);
+}
+
+TEST_F(PlaybackTest, StopFreesEverythingAndPlayReadsTheListAgainFromTheFirstPicture) {
+  ChooseList(10);
+  core_.OnCommand(CommandId::kPlay);
+  timer_->Tick(3);
+  WriteList(5);  // the file changes while it plays
+  log_.clear();
+  core_.OnCommand(CommandId::kStop);
+  EXPECT_FALSE(timer_->running);
+  EXPECT_EQ(Shown(), -1);
+  EXPECT_FALSE(core_.state().list_shown);
+  EXPECT_EQ(core_.state().list.count, 0);
+  EXPECT_EQ(core_.state().list_index, 0);
+  EXPECT_EQ(log_, (EventLog{"slider-destroy", "redraw"}));
+  for (int pane = 0; pane < 4; ++pane)
+    EXPECT_EQ(Pane(pane), "") << pane;
+  EXPECT_EQ(States().play, k0);
+  EXPECT_EQ(States().open, k0);
+  EXPECT_EQ(States().pause, k2);
+  EXPECT_EQ(States().stop, k2);
+  EXPECT_EQ(States().edit_list, k0);
+  EXPECT_EQ(States().step, k2);
+
+  core_.OnCommand(CommandId::kPlay);
+  timer_->Tick();
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_EQ(Pane(2), "フレーム : 000/004");
+}
+
+TEST_F(PlaybackTest, TheSliderJumpsAtTheNextTickWhilePlayingAndAtOnceWhilePaused) {
+  ChooseList(10);
+  core_.OnCommand(CommandId::kPlay);
+  timer_->Tick(2);
+  slider_.value = 7;
+  core_.OnSliderMoved();
+  EXPECT_EQ(Shown(), 1);
+  EXPECT_EQ(timer_->starts, 2);  // restarted
+  timer_->Tick();
+  EXPECT_EQ(Shown(), 7);
+
+  core_.OnCommand(CommandId::kPause);
+  slider_.value = 2;
+  core_.OnSliderMoved();
+  EXPECT_EQ(Shown(), 2);
+  EXPECT_EQ(core_.state().list_index, 2);
+  EXPECT_FALSE(timer_->running);
+}
+
+TEST_F(PlaybackTest, AListThatCannotBeReadIsReportedAndNothingChanges) {
+  files_.answers.push_back((dir_ / "missing.lst").string());
+  core_.OnCommand(CommandId::kOpenList);
+  core_.OnCommand(CommandId::kPlay);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_FALSE(timer_->running);
+  EXPECT_FALSE(slider_.exists());
+  EXPECT_EQ(States().play, k0);
+  EXPECT_EQ(States().open, k0);
+}
+
+// Stand-by shows its pictures through ShowListFrame with `paused` set; the service fills the
+// list as it does here.
+class StandbyListTest : public PlaybackTest {
+ protected:
+  void ServeList(WakeupMode wakeup) {
+    WriteList(4);
+    std::filesystem::remove(dir_ / "p2.bmp");
+    context_->settings().wakeup_mode = wakeup;
+    context_->settings().mode = SourceKind::kImageListOrFolder;
+    State().list.count = 4;
+    for (int i = 0; i < 4; ++i)
+      State().list.entries.push_back((dir_ / ("p" + std::to_string(i) + ".bmp")).string());
+    State().paused = true;
+    slider_.CreateForList({}, 3);
+    PlaybackEngine& playback = core_.seams().playback;
+    EXPECT_EQ(playback.ShowListFrame(), 0);
+    State().list_index = 2;
+    EXPECT_EQ(playback.ShowListFrame(), -1);
+  }
+};
+
+TEST_F(StandbyListTest, InUserStandbyAMissingPictureEndsStandbyAndClosesTheTool) {
+  ServeList(WakeupMode::kUser);
+  ASSERT_EQ(messages_.shown.size(), 2u);
+  EXPECT_EQ(messages_.shown[0].text, "BMPファイルが開けませんでした");
+  EXPECT_EQ(messages_.shown[1].text, "Lumora2を終了します");
+  EXPECT_EQ(close_.requests, 1);
+  EXPECT_EQ(context_->settings().wakeup_mode, WakeupMode::kNone);
+  EXPECT_TRUE(core_.state().source_failed);
+  EXPECT_FALSE(slider_.exists());
+  EXPECT_EQ(core_.state().list.count, 0);
+  EXPECT_EQ(Shown(), -1);
+  EXPECT_EQ(States().play, k0);
+}
+
+TEST_F(StandbyListTest, InHostStandbyAMissingPictureIsNamedAndThePreviousOneStays) {
+  ServeList(WakeupMode::kHost);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, (dir_ / "p2.bmp").string() + " の読み込みに失敗しました");
+  EXPECT_EQ(close_.requests, 0);
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_EQ(core_.state().list_index, 2);
+  EXPECT_TRUE(core_.state().paused);
+  EXPECT_EQ(States().pause, k1);
+  EXPECT_EQ(States().step, k0);
+  EXPECT_EQ(context_->settings().wakeup_mode, WakeupMode::kHost);
+}
+
+TEST_F(PlaybackTest, AMoviePlaysWithItsSliderAndTextsAndStandsOnItsLastFrameAtTheEnd) {
+  ChooseMovie("mpeg4.avi");
+  core_.OnCommand(CommandId::kPlay);
+  ASSERT_TRUE(movie_.opened());
+  EXPECT_EQ(movie_.graph_state(), GraphState::kRunning);
+  EXPECT_TRUE(core_.state().movie_open);
+  EXPECT_TRUE(windows_.movie.shown);
+  EXPECT_EQ(slider_.maximum, 49);  // frame numbers: one slider step a frame
+  EXPECT_EQ(slider_.step, 1);
+  EXPECT_EQ(slider_.rect, (VideoRect{0, 500, 1000, 525}));
+  EXPECT_EQ(Pane(1), "データ再生モード");
+  EXPECT_EQ(Pane(2), "画面サイズ :  162 x  120");
+  EXPECT_TRUE(Pane(3).ends_with("/49")) << Pane(3);
+  EXPECT_EQ(States().play, k3);
+  EXPECT_EQ(States().capture, k0);
+  EXPECT_EQ(States().step, k2);
+  EXPECT_EQ(States().open, k2);
+
+  // Two seconds of movie; the bound only keeps a broken build from hanging.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (movie_.current_frame() != movie_.stop_position() &&
+         std::chrono::steady_clock::now() < give_up)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(movie_.current_frame(), 49);
+  EXPECT_EQ(States().play, k3);  // still playing, on its last frame
+  EXPECT_FALSE(core_.state().paused);
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(PlaybackTest, DraggingThePausedMovieSeeksAndKeepsItPausedAndStandbyNeverRestartsIt) {
+  ChooseMovie("mpeg4.avi");
+  core_.OnCommand(CommandId::kPlay);
+  core_.OnCommand(CommandId::kPause);
+  EXPECT_EQ(movie_.graph_state(), GraphState::kPaused);
+  EXPECT_EQ(States().pause, k1);
+  EXPECT_EQ(States().step, k2);  // no steps for movies
+
+  slider_.value = 30;
+  core_.OnSliderMoved();
+  EXPECT_EQ(movie_.GetPosition(), 30);
+  EXPECT_EQ(movie_.graph_state(), GraphState::kPaused);
+  EXPECT_TRUE(core_.state().paused);
+  EXPECT_FALSE(slider_.dragging);
+
+  core_.OnCommand(CommandId::kPause);
+  EXPECT_EQ(movie_.graph_state(), GraphState::kRunning);
+  slider_.value = 10;
+  core_.OnSliderMoved();
+  EXPECT_EQ(movie_.graph_state(), GraphState::kRunning);  // playing goes on from there
+
+  context_->settings().wakeup_mode = WakeupMode::kHost;
+  slider_.value = 20;
+  core_.OnSliderMoved();
+  EXPECT_EQ(movie_.GetPosition(), 20);
+  EXPECT_EQ(movie_.graph_state(), GraphState::kPaused);
+  context_->settings().wakeup_mode = WakeupMode::kNone;
+}
+
+TEST_F(PlaybackTest, StopReleasesTheMovieAndPlayOpensItAnew) {
+  ChooseMovie("mpeg4.avi");
+  core_.OnCommand(CommandId::kPlay);
+  core_.OnCommand(CommandId::kPause);
+  core_.OnCommand(CommandId::kStop);
+  EXPECT_FALSE(movie_.opened());
+  EXPECT_FALSE(slider_.exists());
+  EXPECT_FALSE(core_.state().movie_open);
+  EXPECT_FALSE(core_.state().paused);
+  for (int pane = 0; pane < 4; ++pane)
+    EXPECT_EQ(Pane(pane), "") << pane;
+  EXPECT_EQ(States().play, k0);
+  EXPECT_EQ(States().capture, k2);
+  EXPECT_EQ(States().pause, k2);
+
+  core_.OnCommand(CommandId::kPlay);
+  EXPECT_TRUE(movie_.opened());
+  EXPECT_EQ(movie_.graph_state(), GraphState::kRunning);
+  EXPECT_EQ(States().pause, k0);
+}
+
+TEST_F(PlaybackTest, AMovieThatCannotBePlayedIsReportedAndTheViewStaysStopped) {
+  ChooseMovie("not_a_movie.avi");
+  core_.OnCommand(CommandId::kPlay);
+  EXPECT_EQ(messages_.shown.size(), 1u);
+  EXPECT_FALSE(movie_.opened());
+  EXPECT_FALSE(slider_.exists());
+  EXPECT_EQ(close_.requests, 0);
+  EXPECT_EQ(States().play, k0);
+  EXPECT_EQ(States().capture, k2);
+}
+
+TEST(CaptureNameTest, FourDigitsAtLeast) {
+  EXPECT_EQ(DataPlayCaptureName(0), "DataPlay Capture0000.bmp");
+  EXPECT_EQ(DataPlayCaptureName(1), "DataPlay Capture0001.bmp");
+  EXPECT_EQ(DataPlayCaptureName(10000), "DataPlay Capture10000.bmp");
+  EXPECT_EQ(CameraCaptureName(0), "CapCam Capture0000.bmp");
+}
+
+TEST_F(PlaybackTest, CapturesAreNumberedPerSourceAndAFailedOneLeavesAGap) {
+  ChooseMovie("mpeg4.avi");
+  core_.OnCommand(CommandId::kPlay);
+  core_.OnCommand(CommandId::kPause);
+  core_.OnCommand(CommandId::kScreenCapture);
+  core_.OnCommand(CommandId::kScreenCapture);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DataPlay Capture0000.bmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DataPlay Capture0001.bmp"));
+  EXPECT_EQ(Pane(0), (dir_ / "DataPlay Capture0001.bmp").string());
+
+  // A folder in the way of the third file: the save fails and is reported, the number is used.
+  std::filesystem::create_directory(dir_ / "DataPlay Capture0002.bmp");
+  core_.OnCommand(CommandId::kScreenCapture);
+  EXPECT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(Pane(0), (dir_ / "DataPlay Capture0001.bmp").string());
+  core_.OnCommand(CommandId::kScreenCapture);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DataPlay Capture0003.bmp"));
+
+  core_.OnCommand(CommandId::kStop);
+  core_.OnCommand(CommandId::kModeSwitch);
+  core_.OnCommand(CommandId::kConnect);
+  ASSERT_TRUE(camera_.connected());
+  camera_.WaitForFrameAfter(0, std::chrono::seconds(10));
+  const std::size_t boxes = messages_.shown.size();
+  core_.OnCommand(CommandId::kScreenCapture);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "CapCam Capture0000.bmp"));
+  EXPECT_EQ(Pane(0), (dir_ / "CapCam Capture0000.bmp").string());
+  EXPECT_EQ(messages_.shown.size(), boxes);
+}
+
+class CaptureFolderTest : public ::testing::Test {
+ protected:
+  CaptureFolderTest() {
+    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"))
+      saved_pictures_ = pictures;
+    saved_home_ = std::getenv("HOME");
+    ::setenv("HOME", home_.path().c_str(), 1);
+  }
+  ~CaptureFolderTest() override {
+    if (saved_pictures_)
+      ::setenv("XDG_PICTURES_DIR", saved_pictures_->c_str(), 1);
+    else
+      ::unsetenv("XDG_PICTURES_DIR");
+    ::setenv("HOME", saved_home_.c_str(), 1);
+  }
+  testing::TempDir home_{"lumora2-home"};
+  std::optional<std::string> saved_pictures_;
+  std::string saved_home_;
+};
+
+TEST_F(CaptureFolderTest, TheProgramFolderWhenWritableElseTheUsersPicturesFolder) {
+  const std::string program = home_.path().string() + "/";
+  EXPECT_EQ(CaptureFolder(program), std::filesystem::path(program));
+
+  const std::string missing = (home_ / "no-such-folder/").string();
+  ::setenv("XDG_PICTURES_DIR", (home_ / "Bilder").c_str(), 1);
+  EXPECT_EQ(CaptureFolder(missing), home_ / "Bilder" / "Lumora2" / "");
+  EXPECT_TRUE(std::filesystem::is_directory(home_ / "Bilder" / "Lumora2"));
+
+  ::unsetenv("XDG_PICTURES_DIR");
+  EXPECT_EQ(CaptureFolder(missing), home_ / "Pictures" / "Lumora2" / "");
+  EXPECT_TRUE(std::filesystem::is_directory(home_ / "Pictures" / "Lumora2"));
+}
+
+}  // namespace
+}  // namespace lumora
