@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/file_dialog_port.h"
+#include "dialogs/file_chooser_port.h"
 
 namespace lumora::testing {
 
@@ -48,7 +48,7 @@ inline int RunModal(const std::function<int()>& run, std::function<void(QDialog&
 }
 
 // Answers the file dialogs from queues and records what was asked.
-class ScriptedFileDialogs final : public FileDialogPort {
+class ScriptedFileDialogs final : public FileChooserPort {
  public:
   std::vector<std::string> OpenFiles(const FileDialogRequest& request) override {
     requests.push_back(request);

@@ -44,6 +44,7 @@ constexpr auto kDialogTexts = std::to_array<LumoraDialogTextEntry>({
     {141, 1016, "Camera"},
     {141, 1017, "Folder"},
     {141, 1019, "..."},
+    {141, 1031, "No camera"},
     {141, standby_settings::kParameterGroup, "Parameters"},
     {141, standby_settings::kVideoSubtypeLabel, "Video subtype:"},
     {141, 1045, "Compress Range"},
@@ -72,7 +73,7 @@ constexpr auto kDialogTexts = std::to_array<LumoraDialogTextEntry>({
     {145, capture_mode::kStepLabel, "Frames per step:"},
     {145, 1, "OK"},
     {145, 2, "Cancel"},
-    {145, capture_mode::kStepNotANumber, "Please enter a whole number."},
+    {145, capture_mode::kStepNotANumber, "Enter a whole number from 0 to 4294967295."},
 });
 
 }  // namespace
