@@ -17,15 +17,14 @@
 #include <vector>
 
 #include "dialogs/file_chooser_port.h"
+#include "support/qt_application.h"
 
 namespace lumora::testing {
 
+// The program's application object (support/qt_application.h makes it before the first test and
+// deletes it after the last, so that nothing of it outlives Qt's own globals).
 inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "dialog_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
 template <typename T>
