@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the tool's main job: the board emulator with board 0
-# attached (LUMORA2_BOARDS=0,2 for more) and lumora2 against it. Arguments go to lumora2.
+# Installs what is needed, builds, and runs the tool's main job: the board emulator (board 0),
+# lumora2 in video input stand-by on the demo folder, and task signals raised at a steady rate,
+# whose answers are printed here. Ctrl-C stops everything this script started.
+#
+#   LUMORA2_SERVE=folder|list|movie|camera   what to serve (default folder)
+#   LUMORA2_RATE=5                           task signals a second
+#   LUMORA2_IMAGE=1                          the board image the signals name
+# Without a display lumora2 runs off screen (non-interactive) and serves the same.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,19 +16,55 @@ cmake --build "$build_dir" -j "$(nproc)"
 
 boardd="$build_dir/boardsim/kt410-boardd"
 board_tool="$build_dir/boardsim/kt410-board"
-if [ -x "$boardd" ] && [ -x "$board_tool" ]; then
-  if ! "$board_tool" ping >/dev/null 2>&1; then
-    "$boardd" --boards "${LUMORA2_BOARDS:-0}" &
-    boardd_pid=$!
-    trap 'kill "$boardd_pid" 2>/dev/null || true' EXIT
-    for _ in $(seq 100); do
-      "$board_tool" ping >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-  fi
-else
-  echo "The board emulator is not built; lumora2 will find no board." >&2
+lumora2="$build_dir/src/shell/lumora2"
+host="$build_dir/tools/host/lumora2-host"
+demo="$build_dir/demo"
+serve=${LUMORA2_SERVE:-folder}
+rate=${LUMORA2_RATE:-5}
+image=${LUMORA2_IMAGE:-1}
+
+pids=()
+stop_all() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+
+# The emulator, unless one already answers.
+if ! "$board_tool" ping >/dev/null 2>&1; then
+  "$boardd" --boards "${LUMORA2_BOARDS:-0}" &
+  pids+=($!)
+  for _ in $(seq 100); do
+    "$board_tool" ping >/dev/null 2>&1 && break
+    sleep 0.1
+  done
 fi
-echo "lumora2: the main window opens in the mode the settings ask for (data play at first);" \
-  "playback, stand-by and the dialogs arrive with their own issues." >&2
-"$build_dir/src/shell/lumora2" "$@"
+
+interactive=()
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: lumora2 runs off screen." >&2
+  interactive=(--non-interactive)
+fi
+[ "$serve" = camera ] && export LUMORA2_VIRTUAL_CAMERAS=${LUMORA2_VIRTUAL_CAMERAS:-2}
+
+# Stand-by on the demo folder; another source is then handed over as a host would.
+"$lumora2" "${interactive[@]}" "" "$(realpath "$demo/pictures")" &
+pids+=($!)
+tool_pid=${pids[-1]}
+sleep 2  # the window and its control socket; a late start only costs the first answers
+title="Lumora2 [Unit0]"
+case "$serve" in
+  folder) ;;
+  list) "$host" send --title "$title" 0 3 "$(realpath "$demo/pictures.lst")" 0 0 0 640 480 "" ;;
+  movie) "$host" send --title "$title" 0 2 "$(realpath "$demo/movie.avi")" 0 0 0 640 480 "" ;;
+  camera) "$host" send --title "$title" 0 1 0 0 0 0 640 480 "" ;;
+  *) echo "LUMORA2_SERVE: folder, list, movie or camera" >&2; exit 2 ;;
+esac
+
+echo "Serving $serve: $rate task signals a second into image $image; Ctrl-C stops." >&2
+echo "Look at board memory with: $board_tool dump --board 0 --image $image out.png" >&2
+while kill -0 "$tool_pid" 2>/dev/null; do
+  "$board_tool" --timeout 5000 signal --board 0 --image "$image" --count 1000000 --rate "$rate" ||
+    sleep 1
+done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the real lumora2 under Xvfb, driven by the keyboard with
-# xdotool, against the board emulator. Needs xvfb-run, xdotool, ImageMagick's import and ffmpeg.
+# xdotool, against the board emulator (the capture mode dialog alone, from dialogs_demo). Needs
+# xvfb-run, xdotool, ImageMagick's import and ffmpeg.
 # Usage: scripts/screenshots.sh [build folder] (default build/); writes docs/*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,11 +31,21 @@ ffmpeg -v error -y -f lavfi -i testsrc2=size=640x480:rate=1:duration=10 \
 "$build/boardsim/kt410-boardd" --boards 0 &
 for _ in $(seq 100); do "$build/boardsim/kt410-board" ping >/dev/null 2>&1 && break; sleep 0.1; done
 
-# settings MODE: a window of 800 x 600 at 0, 0 in MODE; not every value is stored, so the window
+# Three pictures and an image list of them, for the list editor.
+for i in 1 2 3; do
+  ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:duration=1" -vf "hue=h=$((i * 100))" \
+    -frames:v 1 "$work/picture-$i.png"
+done
+printf '[VIEW SPEED]\r\n100\r\n[BMP LIST]\r\nNum of list=3\r\n' > "$work/shots.lst"
+for i in 1 2 3; do printf '%s\r\n' "$work/picture-$i.png" >> "$work/shots.lst"; done
+
+# settings MODE [LANG]: a window of 800 x 600 at 0, 0 in MODE with "Lang" LANG (0 when not
+# given), stand-by set up for the first virtual camera; not every value is stored, so the window
 # opens shown normally.
 settings() {
   cat > "$LUMORA2_MACHINE_SETTINGS" <<INI
 [SOFTWARE]
+TORVANE\\KT410SYS\\TOOLS\\Lumora2\\Lang=${2:-0}
 TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\mode=$1
 TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\sx=0
 TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\sy=0
@@ -42,6 +53,7 @@ TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\xlng=800
 TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\ylng=600
 TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\ParamInfo\\xlng=640
 TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\ParamInfo\\ylng=480
+TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\ParamInfo\\type=1
 INI
 }
 start() {
@@ -59,6 +71,16 @@ start() {
 shot() {  # name [width height]
   sleep "${pause:-0.7}"
   import -window root -crop "${2:-800}x${3:-600}+0+0" "$docs/$1.png"
+}
+dialog_shot() {  # caption name: the dialog's own window, once it is up
+  local dialog=""
+  for _ in $(seq 50); do
+    dialog=$(xdotool search --name "^$1" 2>/dev/null | head -1) && [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || { echo "no dialog \"$1\"" >&2; return 1; }
+  sleep "${pause:-0.7}"
+  import -window "$dialog" "$docs/$2.png"
 }
 stop() {
   kill "$tool" 2>/dev/null || echo "lumora2 had ended: $(cat "$work/lumora2.log")" >&2
@@ -107,4 +129,44 @@ sleep 0.5
 xdotool key ctrl+e  # connect the first camera
 pause=1.5 shot camera-connected
 stop
+# The dialogs in each language, opened by their commands: the list editor on a chosen list with
+# its second picture previewed, the stand-by settings on the first virtual camera. The capture
+# mode dialog is offered only while stand-by runs, so dialogs_demo shows it.
+for lang in ja en; do
+  if [ $lang = ja ]; then
+    settings 0 0
+    editor="画像リストファイルエディタ" standby="映像入力待ち受けモード設定" capture="キャプチャモード設定"
+  else
+    settings 0 1
+    editor="Image List File Editor" standby="Video Input Standby Settings" capture="Capture Mode Settings"
+  fi
+  start
+  if [ $lang = en ]; then
+    xdotool key alt+n  # the menu "Functions"
+    shot menu-function-en
+    xdotool key Escape
+    sleep 0.3
+  fi
+  xdotool key ctrl+l
+  sleep 1
+  xdotool type --delay 20 "$work/shots.lst"
+  xdotool key Return
+  sleep 0.7
+  xdotool mousemove 400 300 click 1  # the keyboard back to the window
+  xdotool key alt+e Return          # "Edit Image List File"
+  xdotool key Tab Tab Down  # from Save through Cancel into the list: the second line
+  dialog_shot "$editor" dialog-list-editor-$lang
+  xdotool key shift+Tab space  # Cancel (Esc does nothing in the editor)
+  sleep 0.5
+  xdotool mousemove 400 300 click 1
+  xdotool key alt+n
+  sleep 0.5
+  xdotool key Up Return  # from the first item up to the last: stand-by
+  pause=1.5 dialog_shot "$standby" dialog-standby-settings-$lang
+  xdotool key Escape
+  stop
+  "$build/tests/dialogs/dialogs_demo" capture 4 "$lang" &
+  dialog_shot "$capture" dialog-capture-mode-$lang
+  wait $!
+done
 echo "screenshots in $docs"

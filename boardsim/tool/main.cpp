@@ -6,11 +6,13 @@
 #include <QImage>
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol.h"
@@ -46,13 +48,16 @@ const std::vector<CommandSpec>& Commands() {
        0,
        "  boards                                show the boards and their images\n"},
       {"signal",
-       {"board", "image", "count"},
+       {"board", "image", "count", "rate", "timeout"},
        {"no-wait"},
        {"board"},
        0,
-       "  signal --board B --image I [--count N] [--no-wait]\n"
+       "  signal --board B --image I [--count N] [--rate R] [--timeout MS] [--no-wait]\n"
        "                                        raise task signals; by default wait for each\n"
-       "                                        answer and print: task T status S error E\n"},
+       "                                        answer and print: task T status S error E;\n"
+       "                                        --rate: R signals a second (default: each at\n"
+       "                                        once); --timeout: give up on an answer after MS\n"
+       "                                        (the same as the global --timeout)\n"},
       {"close-request",
        {"board"},
        {"no-wait"},
@@ -173,6 +178,10 @@ int Simple(Connection& connection, Op op, std::int32_t board, std::int32_t a = 0
 
 int Signal(Connection& connection, const Options& options, std::int32_t request_word) {
   const long count = options.Number("count", 1);
+  // A steady rate: signal i is raised at start + i / rate, however long the answers took.
+  const double rate =
+      options.Has("rate") ? std::strtod(options.values.at("rate").c_str(), nullptr) : 0.0;
+  const auto start = std::chrono::steady_clock::now();
   const bool wait = !options.Has("no-wait");
   Header request = kt410sim::Request(Op::kAdminSignal);
   request.words[0] = static_cast<std::int32_t>(options.Number("board", 0));
@@ -180,9 +189,15 @@ int Signal(Connection& connection, const Options& options, std::int32_t request_
   request.words[2] = request_word;
   request.words[3] = wait ? 1 : 0;
   for (long i = 0; i < count; ++i) {
+    if (rate > 0)
+      std::this_thread::sleep_until(
+          start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(static_cast<double>(i) / rate)));
     const auto reply = connection.Call(request);
-    if (!reply)
-      return Fail("the emulator did not answer in time");
+    if (!reply) {
+      std::fprintf(stderr, "kt410-board: no answer within %d ms\n", g_timeout_ms);
+      return 1;
+    }
     if (reply->header.status != 0 && reply->header.error == QM_ERR_QUEUE_FULL) {
       std::fprintf(stderr,
                    "kt410-board: refused: the board already holds the most task signals not "
@@ -342,6 +357,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kt410-board %s: wrong number of arguments\n", spec->name);
     return ShortUsage(spec);
   }
+  if (options.Has("timeout")) {
+    g_timeout_ms = std::atoi(options.values.at("timeout").c_str());
+    if (g_timeout_ms <= 0)
+      return ShortUsage(spec);
+  }
+  if (options.Has("rate") && !(std::strtod(options.values.at("rate").c_str(), nullptr) > 0))
+    return ShortUsage(spec);
   Connection connection(socket_path);
   if (!connection.ok()) {
     std::fprintf(stderr, "kt410-board: no emulator on %s\n", socket_path.c_str());

@@ -1,4 +1,4 @@
-#include "dialogs/camera_list_port.h"
+#include "dialogs/camera_survey_port.h"
 
 #include "sources/camera/ds_function_cam.h"
 

@@ -23,7 +23,7 @@ std::string NumberedLine(std::size_t position, const std::string& path) {
 
 }  // namespace
 
-ListEditModel::ListEditModel(FileDialogPort& files, MessagePort& messages, TextLocale locale)
+ListEditModel::ListEditModel(FileChooserPort& files, MessagePort& messages, TextLocale locale)
     : files_(files),
       messages_(messages),
       locale_(locale),

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/message_port.h"
-#include "dialogs/file_dialog_port.h"
+#include "dialogs/file_chooser_port.h"
 #include "platform/unique_fd.h"
 #include "sources/common/frame_bitmap.h"
 #include "sources/pictures/code_page.h"
@@ -33,7 +33,7 @@ class ListEditModel {
   static constexpr std::int32_t kMaxSpeed = 100000;
   static constexpr std::size_t kMaxSpeedChars = 32;
 
-  ListEditModel(FileDialogPort& files, MessagePort& messages, TextLocale locale);
+  ListEditModel(FileChooserPort& files, MessagePort& messages, TextLocale locale);
 
   // Edit mode: opens (creating it empty when missing) and locks `path`. 0, or -1 after box 136.
   int OpenForEditing(const std::filesystem::path& path);
@@ -93,7 +93,7 @@ class ListEditModel {
   void Inform(std::uint32_t text_id);
   int SaveAsNewFile(const std::vector<std::string>& paths);
 
-  FileDialogPort& files_;
+  FileChooserPort& files_;
   MessagePort& messages_;
   TextLocale locale_;
   std::string caption_;

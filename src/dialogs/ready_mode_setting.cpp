@@ -2,7 +2,8 @@
 
 #include "core/leading_integer.h"
 #include "core/text_convert.h"
-#include "dialogs/dialog_texts.h"
+#include "resources/dialog_text_ids.h"
+#include "resources/dialog_texts.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/camera/subtype_name_table.h"
@@ -33,7 +34,7 @@ int LastIndexOf(const std::vector<std::string>& entries, const std::string& text
 
 }  // namespace
 
-ReadyModeSetting::ReadyModeSetting(FileDialogPort& files, CameraListPort& cameras)
+ReadyModeSetting::ReadyModeSetting(FileChooserPort& files, CameraSurveyPort& cameras)
     : files_(files), cameras_(cameras) {}
 
 void ReadyModeSetting::LoadFromParamInfo(const ParamInfo& record) {
@@ -172,7 +173,7 @@ void ReadyModeSetting::ChooseCamera() {
 
   CameraSurvey survey;
   if (cameras_.Survey(device, survey) != 0) {
-    controls_.devices.entries = {LoadDialogText(DialogText::kNoDevice)};
+    controls_.devices.entries = {DialogText(kTemplate, kDevices)};
     controls_.devices.selection = 0;
     controls_.devices.enabled = false;
     error_flags |= kNoSource;
@@ -274,8 +275,8 @@ void ReadyModeSetting::Browse() {
       SourceAvailable();
       return;
     case kFolderRadio: {
-      const std::optional<std::string> folder =
-          files_.ChooseFolder(LoadDialogText(DialogText::kFolderBrowserTitle), list_path);
+      const std::optional<std::string> folder = files_.ChooseFolder(
+          DialogText(kTemplate, dialog_text::standby_settings::kFolderBrowserTitle), list_path);
       if (!folder)
         return;
       list_path = *folder;

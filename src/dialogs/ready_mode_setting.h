@@ -14,8 +14,8 @@
 
 #include "core/app_settings.h"
 #include "core/param_info.h"
-#include "dialogs/camera_list_port.h"
-#include "dialogs/file_dialog_port.h"
+#include "dialogs/camera_survey_port.h"
+#include "dialogs/file_chooser_port.h"
 #include "sources/camera/camera_format_table.h"
 
 namespace lumora {
@@ -60,8 +60,11 @@ class ReadyModeSetting {
   static constexpr int kListRadio = 1015;
   static constexpr int kCameraRadio = 1016;
   static constexpr int kFolderRadio = 1017;
+  // The dialog's number and the device list's, by which the texts are found.
+  static constexpr std::uint32_t kTemplate = 141;
+  static constexpr int kDevices = 1031;
 
-  ReadyModeSetting(FileDialogPort& files, CameraListPort& cameras);
+  ReadyModeSetting(FileChooserPort& files, CameraSurveyPort& cameras);
 
   // The chosen source (SourceType values); 0 while a radio handler is forced to run.
   std::int32_t type = 0;
@@ -110,8 +113,8 @@ class ReadyModeSetting {
   void SourceAvailable();
   std::int32_t& RectValue(RectField field);
 
-  FileDialogPort& files_;
-  CameraListPort& cameras_;
+  FileChooserPort& files_;
+  CameraSurveyPort& cameras_;
   AppSettings* folders_ = nullptr;
   CameraFormatTable camera_formats_;
   ReadyModeControls controls_;

@@ -42,6 +42,7 @@ std::span<const DialogTextEntry> JapaneseDialogTexts() {
       {141, 1016, "外部カメラ"},
       {141, 1017, "ﾌｫﾙﾀﾞ指定"},
       {141, 1019, "..."},
+      {141, 1031, "no device"},  // the device list's one entry when there is no camera
       {141, standby_settings::kParameterGroup, "パラメータ"},
       {141, standby_settings::kVideoSubtypeLabel, "ビデオサブタイプ"},
       {141, 1045, "Compress Range"},
@@ -70,7 +71,7 @@ std::span<const DialogTextEntry> JapaneseDialogTexts() {
       {145, capture_mode::kStepLabel, "フレームのステップ数"},
       {145, 1, "OK"},
       {145, 2, "キャンセル"},
-      {145, capture_mode::kStepNotANumber, "整数を入力してください。"},
+      {145, capture_mode::kStepNotANumber, "0 から 4294967295 までの整数を入力してください。"},
   };
   return kJapanese;
 }

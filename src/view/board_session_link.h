@@ -15,6 +15,24 @@ class BoardSessionLink final : public BoardLink {
   void End() override { session_.End(); }
   void StopListener() override { session_.StopListener(); }
 
+  std::int32_t WriteBMPImg(std::int32_t image_id, std::span<const std::uint8_t> header_and_colours,
+                           std::span<const std::uint8_t> rows) override {
+    return ::WriteBMPImg(session_.device(), image_id, nullptr, rows.data(),
+                         header_and_colours.data(), 0);
+  }
+  std::int32_t NotifyImageWritten(std::int32_t image_id) override {
+    return session_.NotifyImageWritten(image_id);
+  }
+  std::int32_t GetElementImgID(std::int32_t image_id, std::int32_t element) override {
+    return ::GetElementImgID(session_.device(), image_id, element);
+  }
+  void ClearIPError() override { ::ClearIPError(); }
+  std::int32_t GetIPLastError() override { return ::GetIPLastError(); }
+  void SignalRespons(std::int32_t task_id, std::int32_t status, std::int32_t error) override {
+    ::SignalRespons(session_.device(), task_id, status, &error, 1);
+  }
+  void Reconnect() override { session_.Reconnect(); }
+
  private:
   BoardSession& session_;
   TaskSignalSink& sink_;

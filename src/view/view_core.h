@@ -1,5 +1,5 @@
 #pragma once
-// The view's logic put together (the CChildView less its window): the shown state, the
+// The view's logic put together (CChildView less its window): the shown state, the
 // pieces that decide, and the seams of the next Parts. The widget (view/qt/child_view.h)
 // implements the ports, forwards every command and window event here and paints what the
 // display layout says. Main thread only.
@@ -54,7 +54,7 @@ class ViewCore {
   // it (the frame's own commands) or its seam did not; a command whose state is 2 or 3 does not
   // run and counts as handled.
   bool OnCommand(CommandId command);
-  // the restart of stand-by with the current record; 0 serving, -1 failed.
+  // A host's restart of stand-by with the current record; 0 serving, -1 failed.
   int RestartStandbyForHost() { return standby_commands_.RestartForHost(); }
   // The task signal the listener posted, handed on unchanged.
   void OnTaskSignal(const TaskSignalEvent& event) { seams_.standby.ServeTaskSignal(event); }

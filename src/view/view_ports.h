@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,23 @@ class BoardLink {
   // The view goes away: withdraws the source type and stops the listener.
   virtual void End() = 0;
   virtual void StopListener() = 0;
+
+  // Serving a task signal: the board library's calls on the session's device.
+  // `header_and_colours`: the 40-byte header followed by its colour table; `rows` bottom-up.
+  // 0 written, else the library's non-zero result.
+  virtual std::int32_t WriteBMPImg(std::int32_t image_id,
+                                   std::span<const std::uint8_t> header_and_colours,
+                                   std::span<const std::uint8_t> rows) = 0;
+  // The remote commands after a picture of a list or folder was written; 0 or -1.
+  virtual std::int32_t NotifyImageWritten(std::int32_t image_id) = 0;
+  // Element `element` of image `image_id`; 0 or less when it has none.
+  virtual std::int32_t GetElementImgID(std::int32_t image_id, std::int32_t element) = 0;
+  virtual void ClearIPError() = 0;
+  virtual std::int32_t GetIPLastError() = 0;
+  // The answer to task `task_id`, with one error word.
+  virtual void SignalRespons(std::int32_t task_id, std::int32_t status, std::int32_t error) = 0;
+  // The listener reported that its wait failed: ask, reopen and listen again, or close.
+  virtual void Reconnect() = 0;
 };
 
 }  // namespace lumora

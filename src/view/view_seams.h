@@ -16,7 +16,7 @@
 
 namespace lumora {
 
-// play, pause, stop, steps and the slider for movies and image lists.
+// Play, pause, stop, steps and the slider for movies and image lists.
 class PlaybackEngine {
  public:
   virtual ~PlaybackEngine() = default;
@@ -35,7 +35,7 @@ class PlaybackEngine {
   virtual int ShowListFrame() = 0;
 };
 
-// serving the board in stand-by.
+// Serving the board in stand-by.
 class StandbyService {
  public:
   virtual ~StandbyService() = default;
@@ -45,7 +45,7 @@ class StandbyService {
   virtual void ServeTaskSignal(const TaskSignalEvent& event) = 0;
 };
 
-// command 32804.
+// The screen capture, command 32804.
 class ScreenCapturePort {
  public:
   virtual ~ScreenCapturePort() = default;
@@ -90,7 +90,7 @@ class CaptureModeDialogPort {
   virtual DialogAnswer Run(CaptureModeChoice& choice) = 0;
 };
 
-// the image list editor, modal, owned by the view.
+// The image list editor, modal, owned by the view.
 class ListEditorPort {
  public:
   virtual ~ListEditorPort() = default;

@@ -6,7 +6,6 @@
 #include <QRadioButton>
 
 #include "dialog_test_support.h"
-#include "dialogs/dialog_texts.h"
 #include "dialogs/qt/capture_mode_setting_dlg.h"
 #include "support/recording_message_port.h"
 
@@ -95,7 +94,7 @@ TEST_F(CaptureModeTest, LettersInTheStepKeepTheDialogOpenWithAMessage) {
   });
   EXPECT_TRUE(open_after_ok);
   ASSERT_EQ(messages_.shown.size(), 2u);  // OK and the check box click
-  EXPECT_EQ(messages_.shown[0].text, LoadDialogText(DialogText::kStepNotANumber));
+  EXPECT_EQ(messages_.shown[0].text, "0 から 4294967295 までの整数を入力してください。");
   EXPECT_EQ(values_, (CaptureModeValues{1, 0, 3}));
 }
 

@@ -16,16 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/file_dialog_port.h"
+#include "dialogs/file_chooser_port.h"
+#include "support/qt_application.h"
 
 namespace lumora::testing {
 
+// The program's application object (support/qt_application.h makes it before the first test and
+// deletes it after the last, so that nothing of it outlives Qt's own globals).
 inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "dialog_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
 template <typename T>
@@ -48,7 +47,7 @@ inline int RunModal(const std::function<int()>& run, std::function<void(QDialog&
 }
 
 // Answers the file dialogs from queues and records what was asked.
-class ScriptedFileDialogs final : public FileDialogPort {
+class ScriptedFileDialogs final : public FileChooserPort {
  public:
   std::vector<std::string> OpenFiles(const FileDialogRequest& request) override {
     requests.push_back(request);

@@ -3,6 +3,7 @@
 //   dialogs_demo ready [seconds]     the stand-by settings on a camera (LUMORA2_VIRTUAL_CAMERAS)
 //   dialogs_demo ready-error [s]     the stand-by settings with a rectangle out of range
 //   dialogs_demo capture [seconds]   the capture mode dialog
+// A third argument "en" shows the English set's texts.
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include "dialogs/qt/capture_mode_setting_dlg.h"
 #include "dialogs/qt/list_edit_dlg.h"
 #include "dialogs/qt/ready_mode_setting_dlg.h"
+#include "resources/resource_module.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ class PrintingMessages final : public MessagePort {
 };
 
 // Answers Add with three pictures drawn here; everything else is cancelled.
-class DemoFiles final : public FileDialogPort {
+class DemoFiles final : public FileChooserPort {
  public:
   std::vector<std::string> OpenFiles(const FileDialogRequest&) override {
     const QString folder = QDir::tempPath() + "/lumora_dialogs_demo";
@@ -75,6 +77,12 @@ int main(int argc, char** argv) {
   const std::string which = argc > 1 ? argv[1] : "list";
   const int seconds = argc > 2 ? std::stoi(argv[2]) : 5;
   PrintingMessages messages;
+  if (argc > 3 && std::string(argv[3]) == "en") {
+    if (const int error = LoadResourceModule(LUMORA_ENGLISH_MODULE); error != 0) {
+      std::fprintf(stderr, "no English set: error %d\n", error);
+      return 1;
+    }
+  }
   CloseAfter(seconds);
 
   if (which == "list") {
@@ -109,7 +117,7 @@ int main(int argc, char** argv) {
     CaptureModeValues values{1, 0, 5};
     RunCaptureModeDialog(values, messages, nullptr);
   } else {
-    std::fprintf(stderr, "usage: dialogs_demo list|ready|ready-error|capture [seconds]\n");
+    std::fprintf(stderr, "usage: dialogs_demo list|ready|ready-error|capture [seconds [en]]\n");
     return 2;
   }
   return 0;

@@ -9,7 +9,6 @@
 #include <iterator>
 
 #include "dialog_test_support.h"
-#include "dialogs/dialog_texts.h"
 #include "dialogs/list_edit_model.h"
 #include "dialogs/qt/list_edit_dlg.h"
 #include "dialogs/qt/preview_pictures.h"
@@ -254,12 +253,10 @@ TEST_F(ListEditTest, PreviewShowsTheCannotPreviewPictureForAnUndecodableFile) {
                  ->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
              undecodable = dialog.preview_picture();
            });
-  EXPECT_EQ(before,
-            TextPicture(QString::fromStdString(LoadDialogText(DialogText::kNoImagePicture))));
+  EXPECT_EQ(before, TextPicture(QStringLiteral("No Image")));
   EXPECT_EQ(decoded.size(), QSize(8, 6));
   EXPECT_EQ(model_.preview(), PreviewPicture::kCannotPreview);
-  EXPECT_EQ(undecodable,
-            TextPicture(QString::fromStdString(LoadDialogText(DialogText::kCannotPreviewPicture))));
+  EXPECT_EQ(undecodable, TextPicture(QStringLiteral("プレビューを作成できません")));
   EXPECT_TRUE(messages_.shown.empty());
 }
 

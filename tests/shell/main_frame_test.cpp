@@ -44,7 +44,7 @@ constexpr CommandState k1 = CommandState::kEnabledChecked;
 constexpr CommandState k2 = CommandState::kDisabled;
 constexpr CommandState k3 = CommandState::kDisabledChecked;
 
-// the command states, as the playback issue will set them (nothing is played here).
+// The command states as playback sets them (nothing is played here).
 class PlaybackStandIn final : public PlaybackEngine {
  public:
   explicit PlaybackStandIn(ViewParts parts) : parts_(parts) {}
@@ -79,7 +79,7 @@ class PlaybackStandIn final : public PlaybackEngine {
   ViewParts parts_;
 };
 
-// the StartStandby as far as the command states and the mode go.
+// StartStandby as far as the command states and the mode go.
 class StandbyStandIn final : public StandbyService {
  public:
   explicit StandbyStandIn(ViewParts parts, std::vector<TaskSignalEvent>& served)

@@ -160,6 +160,8 @@ const Case kBoard[] = {
     {KT410_BOARD_PATH, {"boards", "extra"}, kBad, "  boards"},
     {KT410_BOARD_PATH, {"signal", "--board", "0", "--rgb"}, kBad, "  signal --board B"},
     {KT410_BOARD_PATH, {"signal", "--image", "1"}, kBad, "  signal --board B"},
+    {KT410_BOARD_PATH, {"signal", "--board", "0", "--rate", "0"}, kBad, "[--rate R]"},
+    {KT410_BOARD_PATH, {"signal", "--board", "0", "--timeout", "x"}, kBad, "[--timeout MS]"},
     {KT410_BOARD_PATH, {"close-request"}, kBad, "  close-request --board B"},
     {KT410_BOARD_PATH, {"down", "--board"}, kBad, "  down --board B"},
     {KT410_BOARD_PATH, {"up", "--bogus"}, kBad, "up --board B"},

@@ -222,6 +222,52 @@ class FakeBoardLink final : public BoardLink {
   void End() override { log_.push_back("end"); }
   void StopListener() override { log_.push_back("stop-listener"); }
 
+  // The board as the stand-by service sees it: writes recorded, answers kept in order.
+  struct Write {
+    std::int32_t image_id = 0;
+    std::vector<std::uint8_t> header_and_colours;
+    std::vector<std::uint8_t> rows;
+  };
+  struct Response {
+    std::int32_t task_id = 0;
+    std::int32_t status = 0;
+    std::int32_t error = 0;
+    bool operator==(const Response&) const = default;
+  };
+  std::int32_t WriteBMPImg(std::int32_t image_id, std::span<const std::uint8_t> header_and_colours,
+                           std::span<const std::uint8_t> rows) override {
+    writes.push_back({image_id,
+                      {header_and_colours.begin(), header_and_colours.end()},
+                      {rows.begin(), rows.end()}});
+    if (write_result != 0)
+      last_error = write_error;
+    return write_result;
+  }
+  std::int32_t NotifyImageWritten(std::int32_t image_id) override {
+    notified.push_back(image_id);
+    return 0;
+  }
+  std::int32_t GetElementImgID(std::int32_t image_id, std::int32_t element) override {
+    return element <= elements ? image_id + 100 * element : 0;
+  }
+  void ClearIPError() override {
+    log_.push_back("clear-error");
+    last_error = 0;
+  }
+  std::int32_t GetIPLastError() override { return last_error; }
+  void SignalRespons(std::int32_t task_id, std::int32_t status, std::int32_t error) override {
+    responses.push_back({task_id, status, error});
+  }
+  void Reconnect() override { log_.push_back("reconnect"); }
+
+  std::int32_t elements = 0;  // element images of every image
+  std::int32_t write_result = 0;
+  std::int32_t write_error = 0;
+  std::int32_t last_error = 0;
+  std::vector<Write> writes;
+  std::vector<std::int32_t> notified;
+  std::vector<Response> responses;
+
  private:
   EventLog& log_;
 };

@@ -9,16 +9,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "dialogs/dialog_texts.h"
 #include "dialogs/qt/dialog_units.h"
 #include "dialogs/qt/up_down_control.h"
+#include "resources/dialog_text_ids.h"
+#include "resources/dialog_texts.h"
 #include "resources/string_table.h"
 
 namespace lumora {
 namespace {
 
-QString Text(DialogText which) {
-  return QString::fromStdString(LoadDialogText(which));
+using namespace dialog_text::capture_mode;
+
+QString Text(std::int32_t control) {
+  return QString::fromStdString(DialogText(CaptureModeSettingDlg::kTemplate, control));
 }
 
 }  // namespace
@@ -36,29 +39,29 @@ CaptureModeSettingDlg::CaptureModeSettingDlg(CaptureModeSetting& setting, Messag
                                              QWidget* parent)
     : QDialog(parent), setting_(setting), messages_(messages) {
   setObjectName(QString::number(kTemplate));
-  setWindowTitle(Text(DialogText::kCaptureModeCaption));
+  setWindowTitle(Text(dialog_text::kCaption));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   const DialogUnits du(font());
   setFixedSize(du.X(148), du.Y(138));
 
-  check_ = new QCheckBox(Text(DialogText::kChangeSettings), this);
+  check_ = new QCheckBox(Text(kCheck), this);
   check_->setObjectName(QString::number(kCheck));
   check_->setGeometry(du.Rect(14, 8, 67, 10));
-  (new QGroupBox(Text(DialogText::kCaptureModeGroup), this))->setGeometry(du.Rect(8, 24, 132, 59));
+  (new QGroupBox(Text(kModeGroup), this))->setGeometry(du.Rect(8, 24, 132, 59));
 
   modes_ = new QButtonGroup(this);
-  const auto mode = [&](int id, DialogText text, QRect place) {
-    auto* radio = new QRadioButton(Text(text), this);
+  const auto mode = [&](int id, QRect place) {
+    auto* radio = new QRadioButton(Text(id), this);
     radio->setObjectName(QString::number(id));
     radio->setGeometry(place);
     modes_->addButton(radio, id - kStepRadio);
   };
-  mode(kStepRadio, DialogText::kStepAfterCapture, du.Rect(20, 36, 78, 10));
-  mode(kSeekRadio, DialogText::kSeekAfterCapture, du.Rect(20, 52, 72, 10));
-  mode(kCaptureOnlyRadio, DialogText::kCaptureOnly, du.Rect(20, 68, 59, 10));
+  mode(kStepRadio, du.Rect(20, 36, 78, 10));
+  mode(kSeekRadio, du.Rect(20, 52, 72, 10));
+  mode(kCaptureOnlyRadio, du.Rect(20, 68, 59, 10));
 
-  (new QLabel(Text(DialogText::kFrameStepLabel), this))->setGeometry(du.Rect(14, 93, 63, 8));
+  (new QLabel(Text(kStepLabel), this))->setGeometry(du.Rect(14, 93, 63, 8));
   step_ = new QLineEdit(this);
   step_->setObjectName(QString::number(kStep));
   step_->setGeometry(du.Rect(84, 91, 42, 14));
@@ -67,11 +70,11 @@ CaptureModeSettingDlg::CaptureModeSettingDlg(CaptureModeSetting& setting, Messag
   up_down_->setObjectName(QString::number(kUpDown));
   up_down_->setGeometry(du.Rect(126, 91, 11, 14));
 
-  auto* ok = new QPushButton(Text(DialogText::kOk), this);
+  auto* ok = new QPushButton(Text(kOk), this);
   ok->setObjectName(QString::number(kOk));
   ok->setGeometry(du.Rect(20, 116, 50, 14));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(DialogText::kCancel), this);
+  auto* cancel = new QPushButton(Text(kCancel), this);
   cancel->setObjectName(QString::number(kCancel));
   cancel->setGeometry(du.Rect(76, 116, 50, 14));
   cancel->setAutoDefault(false);
@@ -110,7 +113,7 @@ int CaptureModeSettingDlg::ReadControls() {
   if (setting_.ReadControls(check_->isChecked(), modes_->checkedId(),
                             step_->text().toStdString()) == 0)
     return 0;
-  messages_.Show({LoadString(string_id::kAppTitle), LoadDialogText(DialogText::kStepNotANumber),
+  messages_.Show({LoadString(string_id::kAppTitle), DialogText(kTemplate, kStepNotANumber),
                   MessageIcon::kWarning});
   step_->setFocus();
   step_->selectAll();

@@ -9,24 +9,34 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
-#include "dialogs/dialog_texts.h"
 #include "dialogs/qt/dialog_units.h"
 #include "dialogs/qt/preview_area.h"
 #include "dialogs/qt/preview_pictures.h"
-#include "dialogs/qt/qt_file_dialog_port.h"
+#include "dialogs/qt/qt_file_chooser.h"
+#include "resources/dialog_text_ids.h"
+#include "resources/dialog_texts.h"
+#include "resources/image_resources.h"
 
 namespace lumora {
 namespace {
 
-QString Text(DialogText which) {
-  return QString::fromStdString(LoadDialogText(which));
+using namespace dialog_text::list_editor;
+
+QString Text(std::int32_t control) {
+  return QString::fromStdString(DialogText(CListEdit::kTemplate, control));
+}
+
+// Pictures 137 and 139 of the active set, drawn at the preview's size.
+QImage ResourcePicture(std::uint32_t id) {
+  const std::optional<PictureResource> picture = Picture(id);
+  return TextPicture(picture ? QString::fromStdString(picture->text) : QString());
 }
 
 // The preview's place in pixels of the client area, whatever the font.
 constexpr int kPreviewLeft = 20;
 constexpr int kPreviewTop = 25;
 
-int RunEditor(ListEditModel& model, QtFileDialogPort& files, QWidget* parent) {
+int RunEditor(ListEditModel& model, QtFileChooser& files, QWidget* parent) {
   CListEdit dialog(model, parent);
   files.set_owner(&dialog);
   return dialog.exec();
@@ -35,14 +45,14 @@ int RunEditor(ListEditModel& model, QtFileDialogPort& files, QWidget* parent) {
 }  // namespace
 
 int CreateImageList(MessagePort& messages, TextLocale locale, QWidget* parent) {
-  QtFileDialogPort files;
+  QtFileChooser files;
   ListEditModel model(files, messages, locale);
   return RunEditor(model, files, parent);
 }
 
 int EditImageList(const std::filesystem::path& path, MessagePort& messages, TextLocale locale,
                   QWidget* parent) {
-  QtFileDialogPort files;
+  QtFileChooser files;
   ListEditModel model(files, messages, locale);
   if (model.OpenForEditing(path) != 0)
     return QDialog::Rejected;
@@ -51,13 +61,13 @@ int EditImageList(const std::filesystem::path& path, MessagePort& messages, Text
 
 CListEdit::CListEdit(ListEditModel& model, QWidget* parent) : QDialog(parent), model_(model) {
   setObjectName(QString::number(kTemplate));
-  setWindowTitle(Text(DialogText::kListEditCaption));
+  setWindowTitle(Text(dialog_text::kCaption));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   const DialogUnits du(font());
   setFixedSize(du.X(238), du.Y(217));
 
-  const auto group = [&](DialogText text, QRect place) {
+  const auto group = [&](std::int32_t text, QRect place) {
     auto* box = new QGroupBox(Text(text), this);
     box->setGeometry(place);
   };
@@ -69,14 +79,14 @@ CListEdit::CListEdit(ListEditModel& model, QWidget* parent) : QDialog(parent), m
     return created;
   };
   // Group boxes first, so that the controls they frame are drawn above them.
-  group(DialogText::kPreviewGroup, du.Rect(6, 6, 96, 66));
-  group(DialogText::kSpeedGroup, du.Rect(108, 6, 72, 30));
-  group(DialogText::kClearGroup, du.Rect(186, 6, 42, 30));
-  group(DialogText::kAddDeleteGroup, du.Rect(108, 42, 120, 30));
+  group(kPreviewGroup, du.Rect(6, 6, 96, 66));
+  group(kSpeedGroup, du.Rect(108, 6, 72, 30));
+  group(kClearGroup, du.Rect(186, 6, 42, 30));
+  group(kFilesGroup, du.Rect(108, 42, 120, 30));
 
-  QPushButton* save = button(kSave, Text(DialogText::kSave), du.Rect(62, 198, 50, 14));
+  QPushButton* save = button(kSave, Text(kSave), du.Rect(62, 198, 50, 14));
   save->setDefault(true);
-  QPushButton* cancel = button(kCancel, Text(DialogText::kCancel), du.Rect(126, 198, 50, 14));
+  QPushButton* cancel = button(kCancel, Text(kCancel), du.Rect(126, 198, 50, 14));
 
   list_ = new QListWidget(this);
   list_->setObjectName(QString::number(kList));
@@ -85,20 +95,20 @@ CListEdit::CListEdit(ListEditModel& model, QWidget* parent) : QDialog(parent), m
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-  QPushButton* add = button(kAdd, Text(DialogText::kAdd), du.Rect(120, 54, 42, 14));
-  QPushButton* remove = button(kDelete, Text(DialogText::kDelete), du.Rect(174, 54, 42, 14));
+  QPushButton* add = button(kAdd, Text(kAdd), du.Rect(120, 54, 42, 14));
+  QPushButton* remove = button(kDelete, Text(kDelete), du.Rect(174, 54, 42, 14));
 
   speed_ = new QLineEdit(this);
   speed_->setObjectName(QString::number(kSpeed));
   speed_->setGeometry(du.Rect(120, 18, 36, 14));
   speed_->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), speed_));
-  auto* unit = new QLabel(Text(DialogText::kSpeedUnit), this);
+  auto* unit = new QLabel(Text(kSpeedUnit), this);
   unit->setGeometry(du.Rect(162, 18, 12, 12));
 
-  QPushButton* clear = button(kClear, Text(DialogText::kClear), du.Rect(192, 18, 30, 14));
-  up_ = button(kUp, Text(DialogText::kUp), du.Rect(210, 84, 18, 36));
-  down_ = button(kDown, Text(DialogText::kDown), du.Rect(210, 150, 18, 36));
+  QPushButton* clear = button(kClear, Text(kClear), du.Rect(192, 18, 30, 14));
+  up_ = button(kUp, Text(kUp), du.Rect(210, 84, 18, 36));
+  down_ = button(kDown, Text(kDown), du.Rect(210, 150, 18, 36));
 
   preview_ = new PreviewArea(this);
   preview_->setGeometry(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight);
@@ -200,10 +210,10 @@ void CListEdit::Render() {
   QImage picture;
   switch (model_.preview()) {
     case PreviewPicture::kNoImage:
-      picture = TextPicture(Text(DialogText::kNoImagePicture));
+      picture = ResourcePicture(kNoImagePicture);
       break;
     case PreviewPicture::kCannotPreview:
-      picture = TextPicture(Text(DialogText::kCannotPreviewPicture));
+      picture = ResourcePicture(kNoPreviewPicture);
       break;
     case PreviewPicture::kDecoded:
       picture = FrameImage(*model_.preview_bitmap());

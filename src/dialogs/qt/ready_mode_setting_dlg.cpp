@@ -1,16 +1,16 @@
 #include "dialogs/qt/ready_mode_setting_dlg.h"
 
-#include "dialogs/qt/qt_file_dialog_port.h"
+#include "dialogs/qt/qt_file_chooser.h"
 #include "dialogs/qt/ready_mode_setting_form.h"
 
 namespace lumora {
 
 ReadyModeSettingDlg::ReadyModeSettingDlg(MessagePort& messages)
-    : own_files_(std::make_unique<QtFileDialogPort>()),
+    : own_files_(std::make_unique<QtFileChooser>()),
       own_cameras_(std::make_unique<CameraSourceList>(messages)),
       setting_(*own_files_, *own_cameras_) {}
 
-ReadyModeSettingDlg::ReadyModeSettingDlg(FileDialogPort& files, CameraListPort& cameras)
+ReadyModeSettingDlg::ReadyModeSettingDlg(FileChooserPort& files, CameraSurveyPort& cameras)
     : setting_(files, cameras) {}
 
 ReadyModeSettingDlg::~ReadyModeSettingDlg() = default;

@@ -17,22 +17,22 @@
 #include "core/app_settings.h"
 #include "core/message_port.h"
 #include "core/param_info.h"
-#include "dialogs/camera_list_port.h"
-#include "dialogs/file_dialog_port.h"
+#include "dialogs/camera_survey_port.h"
+#include "dialogs/file_chooser_port.h"
 #include "dialogs/ready_mode_setting.h"
 
 class QWidget;
 
 namespace lumora {
 
-class QtFileDialogPort;
+class QtFileChooser;
 
 class ReadyModeSettingDlg {
  public:
   // The platform's file dialogs and this machine's cameras; camera failures go to `messages`.
   explicit ReadyModeSettingDlg(MessagePort& messages);
   // Given ports (tests); both must outlive this object.
-  ReadyModeSettingDlg(FileDialogPort& files, CameraListPort& cameras);
+  ReadyModeSettingDlg(FileChooserPort& files, CameraSurveyPort& cameras);
   ~ReadyModeSettingDlg();
   ReadyModeSettingDlg(const ReadyModeSettingDlg&) = delete;
   ReadyModeSettingDlg& operator=(const ReadyModeSettingDlg&) = delete;
@@ -42,7 +42,7 @@ class ReadyModeSettingDlg {
   const ReadyModeSetting& setting() const { return setting_; }
 
  private:
-  std::unique_ptr<QtFileDialogPort> own_files_;
+  std::unique_ptr<QtFileChooser> own_files_;
   std::unique_ptr<CameraSourceList> own_cameras_;
   ReadyModeSetting setting_;
 };

@@ -11,14 +11,17 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
-#include "dialogs/dialog_texts.h"
 #include "dialogs/qt/dialog_units.h"
+#include "resources/dialog_text_ids.h"
+#include "resources/dialog_texts.h"
 
 namespace lumora {
 namespace {
 
-QString Text(DialogText which) {
-  return QString::fromStdString(LoadDialogText(which));
+using namespace dialog_text::standby_settings;
+
+QString Text(std::int32_t control) {
+  return QString::fromStdString(DialogText(ReadyModeSettingForm::kTemplate, control));
 }
 
 template <typename Widget>
@@ -48,16 +51,16 @@ void ShowChoices(QComboBox& combo, const ChoiceList& choices) {
 ReadyModeSettingForm::ReadyModeSettingForm(ReadyModeSetting& setting, QWidget* parent)
     : QDialog(parent), setting_(setting) {
   setObjectName(QString::number(kTemplate));
-  setWindowTitle(Text(DialogText::kReadyModeCaption));
+  setWindowTitle(Text(dialog_text::kCaption));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   const DialogUnits du(font());
   setFixedSize(du.X(186), du.Y(276));
 
-  const auto group = [&](DialogText text, QRect place) {
+  const auto group = [&](std::int32_t text, QRect place) {
     (new QGroupBox(Text(text), this))->setGeometry(place);
   };
-  const auto label = [&](DialogText text, QRect place, Qt::Alignment align) {
+  const auto label = [&](std::int32_t text, QRect place, Qt::Alignment align) {
     auto* created = new QLabel(Text(text), this);
     created->setGeometry(place);
     created->setAlignment(align | Qt::AlignTop);
@@ -79,61 +82,61 @@ ReadyModeSettingForm::ReadyModeSettingForm(ReadyModeSetting& setting, QWidget* p
     return edit;
   };
 
-  group(DialogText::kSourceGroup, du.Rect(6, 2, 174, 58));
-  group(DialogText::kParameterGroup, du.Rect(7, 64, 172, 154));
-  group(DialogText::kLoopGroup, du.Rect(6, 223, 174, 24));
+  group(kSourceGroup, du.Rect(6, 2, 174, 58));
+  group(kParameterGroup, du.Rect(7, 64, 172, 154));
+  group(kLoopGroup, du.Rect(6, 223, 174, 24));
 
-  ok_ = Numbered(new QPushButton(Text(DialogText::kOk), this), kOk);
+  ok_ = Numbered(new QPushButton(Text(kOk), this), kOk);
   ok_->setGeometry(du.Rect(39, 253, 50, 14));
   ok_->setDefault(true);
-  auto* cancel = Numbered(new QPushButton(Text(DialogText::kCancel), this), kCancel);
+  auto* cancel = Numbered(new QPushButton(Text(kCancel), this), kCancel);
   cancel->setGeometry(du.Rect(95, 253, 50, 14));
 
   sources_ = new QButtonGroup(this);
-  const auto source = [&](int id, DialogText text, QRect place) {
-    auto* radio = Numbered(new QRadioButton(Text(text), this), id);
+  const auto source = [&](int id, QRect place) {
+    auto* radio = Numbered(new QRadioButton(Text(id), this), id);
     radio->setGeometry(place);
     sources_->addButton(radio, id);
   };
-  source(ReadyModeSetting::kMovieRadio, DialogText::kMovieRadio, du.Rect(25, 12, 55, 10));
-  source(ReadyModeSetting::kListRadio, DialogText::kListRadio, du.Rect(97, 12, 63, 10));
-  source(ReadyModeSetting::kCameraRadio, DialogText::kCameraRadio, du.Rect(25, 26, 49, 10));
-  source(ReadyModeSetting::kFolderRadio, DialogText::kFolderRadio, du.Rect(97, 25, 52, 10));
+  source(ReadyModeSetting::kMovieRadio, du.Rect(25, 12, 55, 10));
+  source(ReadyModeSetting::kListRadio, du.Rect(97, 12, 63, 10));
+  source(ReadyModeSetting::kCameraRadio, du.Rect(25, 26, 49, 10));
+  source(ReadyModeSetting::kFolderRadio, du.Rect(97, 25, 52, 10));
 
   path_ = Numbered(new QLineEdit(this), kPath);
   path_->setGeometry(du.Rect(12, 42, 150, 14));
   path_->setReadOnly(true);
-  browse_ = Numbered(new QPushButton(Text(DialogText::kBrowse), this), kBrowse);
+  browse_ = Numbered(new QPushButton(Text(kBrowse), this), kBrowse);
   browse_->setGeometry(du.Rect(162, 42, 12, 14));
   browse_->setAutoDefault(false);
   devices_ = drop_down(kDevices, du.Rect(12, 42, 162, 66));
 
-  label(DialogText::kVideoSubtypeLabel, du.Rect(36, 81, 49, 8), Qt::AlignLeft);
+  label(kVideoSubtypeLabel, du.Rect(36, 81, 49, 8), Qt::AlignLeft);
   video_subtypes_ = drop_down(kVideoSubtypes, du.Rect(96, 78, 75, 12));
-  compress_ = Numbered(new QCheckBox(Text(DialogText::kCompressRange), this), kCompressRange);
+  compress_ = Numbered(new QCheckBox(Text(kCompressRange), this), kCompressRange);
   compress_->setGeometry(du.Rect(100, 99, 66, 10));
 
-  label(DialogText::kSxLabel, du.Rect(35, 118, 18, 12), Qt::AlignHCenter);
+  label(kSxLabel, du.Rect(35, 118, 18, 12), Qt::AlignHCenter);
   rect_[0] = rect_edit(kSx, du.Rect(53, 118, 31, 14));
-  label(DialogText::kSyLabel, du.Rect(101, 118, 18, 12), Qt::AlignHCenter);
+  label(kSyLabel, du.Rect(101, 118, 18, 12), Qt::AlignHCenter);
   rect_[1] = rect_edit(kSy, du.Rect(119, 118, 31, 14));
-  label(DialogText::kXlngLabel, du.Rect(35, 136, 18, 12), Qt::AlignHCenter);
+  label(kXlngLabel, du.Rect(35, 136, 18, 12), Qt::AlignHCenter);
   rect_[2] = rect_edit(kXlng, du.Rect(53, 136, 31, 14));
-  label(DialogText::kYlngLabel, du.Rect(101, 136, 18, 12), Qt::AlignHCenter);
+  label(kYlngLabel, du.Rect(101, 136, 18, 12), Qt::AlignHCenter);
   rect_[3] = rect_edit(kYlng, du.Rect(119, 136, 31, 14));
   limit_ = Numbered(new QLabel(this), kLimitText);
   limit_->setGeometry(du.Rect(11, 154, 162, 8));
   limit_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-  label(DialogText::kColourFormatLabel, du.Rect(36, 175, 54, 12), Qt::AlignLeft);
+  label(kColourSpaceLabel, du.Rect(36, 175, 54, 12), Qt::AlignLeft);
   formats_ = drop_down(kFormats, du.Rect(96, 175, 75, 30));
-  label(DialogText::kOutputSizeLabel, du.Rect(36, 195, 48, 12), Qt::AlignLeft);
+  label(kOutputSizeLabel, du.Rect(36, 195, 48, 12), Qt::AlignLeft);
   sizes_ = drop_down(kSizes, du.Rect(96, 195, 75, 30));
 
   auto* loops = new QButtonGroup(this);
-  loop_on_ = Numbered(new QRadioButton(Text(DialogText::kLoopOn), this), kLoopOn);
+  loop_on_ = Numbered(new QRadioButton(Text(kLoopOn), this), kLoopOn);
   loop_on_->setGeometry(du.Rect(38, 233, 49, 10));
-  loop_off_ = Numbered(new QRadioButton(Text(DialogText::kLoopOff), this), kLoopOff);
+  loop_off_ = Numbered(new QRadioButton(Text(kLoopOff), this), kLoopOff);
   loop_off_->setGeometry(du.Rect(98, 233, 49, 10));
   loops->addButton(loop_on_);
   loops->addButton(loop_off_);

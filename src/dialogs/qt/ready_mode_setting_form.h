@@ -22,7 +22,7 @@ class ReadyModeSettingForm final : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int kTemplate = 141;
+  static constexpr int kTemplate = ReadyModeSetting::kTemplate;
   static constexpr int kOk = 1;
   static constexpr int kCancel = 2;
   static constexpr int kPath = 1018;
@@ -34,7 +34,7 @@ class ReadyModeSettingForm final : public QDialog {
   static constexpr int kYlng = 1026;
   static constexpr int kLimitText = 1027;
   static constexpr int kLoopOff = 1028;
-  static constexpr int kDevices = 1031;
+  static constexpr int kDevices = ReadyModeSetting::kDevices;
   static constexpr int kVideoSubtypes = 1044;
   static constexpr int kCompressRange = 1045;
   static constexpr int kFormats = 1046;

@@ -21,7 +21,7 @@ constexpr auto kDialogTexts = std::to_array<LumoraDialogTextEntry>({
     {136, 2, "Cancel"},
     {136, 1002, "Add"},
     {136, 1003, "Delete"},
-    {136, list_editor::kSpeedGroup, "Display Speed [min 50]"},
+    {136, list_editor::kSpeedGroup, "Speed [min 50]"},
     {136, list_editor::kSpeedUnit, "ms"},
     {136, list_editor::kFilesGroup, "Add/Delete Files"},
     {136, 1006, "Clear"},
@@ -44,6 +44,7 @@ constexpr auto kDialogTexts = std::to_array<LumoraDialogTextEntry>({
     {141, 1016, "Camera"},
     {141, 1017, "Folder"},
     {141, 1019, "..."},
+    {141, 1031, "No camera"},
     {141, standby_settings::kParameterGroup, "Parameters"},
     {141, standby_settings::kVideoSubtypeLabel, "Video subtype:"},
     {141, 1045, "Compress Range"},
@@ -52,7 +53,7 @@ constexpr auto kDialogTexts = std::to_array<LumoraDialogTextEntry>({
     {141, standby_settings::kXlngLabel, "xlng:"},
     {141, standby_settings::kYlngLabel, "ylng:"},
     {141, 1027, "* Up to 2048 x 2048"},
-    {141, standby_settings::kColourSpaceLabel, "Color / compression:"},
+    {141, standby_settings::kColourSpaceLabel, "Pixel format:"},
     {141, standby_settings::kOutputSizeLabel, "Output size:"},
     {141, standby_settings::kLoopGroup, "Looping"},
     {141, 1023, "Loop"},
@@ -72,7 +73,7 @@ constexpr auto kDialogTexts = std::to_array<LumoraDialogTextEntry>({
     {145, capture_mode::kStepLabel, "Frames per step:"},
     {145, 1, "OK"},
     {145, 2, "Cancel"},
-    {145, capture_mode::kStepNotANumber, "Please enter a whole number."},
+    {145, capture_mode::kStepNotANumber, "Enter a whole number from 0 to 4294967295."},
 });
 
 }  // namespace

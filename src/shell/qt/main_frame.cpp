@@ -248,7 +248,7 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::LoadEnglishSet() {
-  const int error = LoadEnglishResourceModule();
+  const int error = LoadResourceModule(services_.english_module);
   if (error != 0) {
     services_.messages.Show(MessageBox{LoadString(string_id::kAppTitle),
                                        FormatText(kModuleMissingFormat, error), MessageIcon::kNone,

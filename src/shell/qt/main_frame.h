@@ -20,6 +20,7 @@
 
 #include "core/message_port.h"
 #include "core/run_context.h"
+#include "resources/resource_module.h"
 #include "shell/frame_rules.h"
 #include "view/qt/child_view.h"
 
@@ -39,8 +40,10 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
     CameraEnumerator cameras = ListSystemCameras;
     // Saves the settings; the run context's SaveSettings when empty.
     std::function<void()> save_settings{};
-    // Plugs the seams of the next Parts into the view, after it exists and before it starts.
+    // Plugs the implementations of the view's seams, after the view exists and before it starts.
     std::function<void(ViewCore&)> plug_seams{};
+    // The English set's module file for "Lang" 1, searched as resource_module.h says.
+    std::string english_module = kEnglishModuleFile;
   };
 
   static constexpr int kIdleUpdateMs = 100;  // the platform's idle update of commands

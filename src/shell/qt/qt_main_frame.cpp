@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "dialogs/qt/dialog_seams.h"
 #include "platform/control_socket.h"
 #include "shell/qt/app_icon.h"
 
@@ -12,8 +13,13 @@ bool QtMainFrame::Create(RunContext& context) {
     return false;
   board_link_ = std::make_unique<BoardSessionLink>(*session_, sink_);
   frame_ = std::make_unique<CMainFrame>(
-      context, CMainFrame::Services{
-                   .messages = messages_, .board = *board_link_, .board_writer = board_writer_});
+      context, CMainFrame::Services{.messages = messages_,
+                                    .board = *board_link_,
+                                    .board_writer = board_writer_,
+                                    .plug_seams = [this, &context](ViewCore& core) {
+                                      PlugDialogSeams(core.seams(), context, messages_,
+                                                      frame_->view());
+                                    }});
   sink_.SetTarget(frame_.get());
   if (!frame_->Create()) {
     sink_.SetTarget(nullptr);

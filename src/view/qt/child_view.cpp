@@ -10,6 +10,7 @@
 #include "view/qt/task_signal_qevent.h"
 #include "view/qt/view_font.h"
 #include "view/screen_capture.h"
+#include "view/standby_server.h"
 
 namespace lumora {
 namespace {
@@ -52,6 +53,8 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
   core_->seams().playback.Plug(
       std::make_unique<PlaybackCommands>(core_->parts(), std::make_unique<QtListTimer>()));
   core_->seams().capture.Plug(std::make_unique<ScreenCapture>(core_->parts()));
+  core_->seams().standby.Plug(
+      std::make_unique<StandbyServer>(core_->parts(), environment.board_writer));
   setObjectName(QStringLiteral("view"));
   setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers everything
   setMouseTracking(true);

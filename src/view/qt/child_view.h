@@ -39,7 +39,7 @@ struct ChildViewEnvironment {
 class CChildView final : public QWidget, private ViewSurface, private VideoWindows {
  public:
   CChildView(RunContext& context, ChildViewEnvironment environment, QWidget* parent = nullptr);
-  // the destruction: releases the sources, destroys the children, ends the board session.
+  // The destruction: releases the sources, destroys the children, ends the board session.
   ~CChildView() override;
 
   ViewCore& core() { return *core_; }

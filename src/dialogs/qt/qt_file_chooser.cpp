@@ -1,4 +1,4 @@
-#include "dialogs/qt/qt_file_dialog_port.h"
+#include "dialogs/qt/qt_file_chooser.h"
 
 #include <QFileDialog>
 #include <QStringList>
@@ -27,7 +27,7 @@ QFileDialog::Options Options() {
 
 }  // namespace
 
-std::vector<std::string> QtFileDialogPort::OpenFiles(const FileDialogRequest& request) {
+std::vector<std::string> QtFileChooser::OpenFiles(const FileDialogRequest& request) {
   const QStringList chosen = QFileDialog::getOpenFileNames(
       owner_, QString::fromStdString(request.title), QString::fromStdString(request.directory),
       QtNameFilters(request.filter), nullptr, Options());
@@ -37,7 +37,7 @@ std::vector<std::string> QtFileDialogPort::OpenFiles(const FileDialogRequest& re
   return paths;
 }
 
-std::optional<std::string> QtFileDialogPort::OpenFile(const FileDialogRequest& request) {
+std::optional<std::string> QtFileChooser::OpenFile(const FileDialogRequest& request) {
   const QString chosen = QFileDialog::getOpenFileName(
       owner_, QString::fromStdString(request.title), QString::fromStdString(request.directory),
       QtNameFilters(request.filter), nullptr, Options());
@@ -46,7 +46,7 @@ std::optional<std::string> QtFileDialogPort::OpenFile(const FileDialogRequest& r
   return chosen.toStdString();
 }
 
-std::optional<std::string> QtFileDialogPort::SaveFile(const FileDialogRequest& request) {
+std::optional<std::string> QtFileChooser::SaveFile(const FileDialogRequest& request) {
   QFileDialog dialog(owner_, QString::fromStdString(request.title),
                      QString::fromStdString(request.directory), QtNameFilters(request.filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -57,8 +57,8 @@ std::optional<std::string> QtFileDialogPort::SaveFile(const FileDialogRequest& r
   return dialog.selectedFiles().front().toStdString();
 }
 
-std::optional<std::string> QtFileDialogPort::ChooseFolder(const std::string& title,
-                                                          const std::string& start) {
+std::optional<std::string> QtFileChooser::ChooseFolder(const std::string& title,
+                                                       const std::string& start) {
   const QString chosen =
       QFileDialog::getExistingDirectory(owner_, QString::fromStdString(title),
                                         QString::fromStdString(start), QFileDialog::ShowDirsOnly);

@@ -3,15 +3,15 @@
 
 #include <QString>
 
-#include "dialogs/file_dialog_port.h"
+#include "dialogs/file_chooser_port.h"
 
 class QWidget;
 
 namespace lumora {
 
-class QtFileDialogPort final : public FileDialogPort {
+class QtFileChooser final : public FileChooserPort {
  public:
-  explicit QtFileDialogPort(QWidget* owner = nullptr) : owner_(owner) {}
+  explicit QtFileChooser(QWidget* owner = nullptr) : owner_(owner) {}
   void set_owner(QWidget* owner) { owner_ = owner; }
 
   std::vector<std::string> OpenFiles(const FileDialogRequest& request) override;

@@ -18,16 +18,16 @@ struct CameraSurvey {
   CameraFormatTable formats;         // of the device asked for; empty when it cannot be opened
 };
 
-class CameraListPort {
+class CameraSurveyPort {
  public:
-  virtual ~CameraListPort() = default;
+  virtual ~CameraSurveyPort() = default;
   // 0 with the devices and the formats of `device`; 1 when there is no camera; -1 when the
   // cameras could not be listed (reported by the camera source).
   virtual int Survey(std::int32_t device, CameraSurvey& survey) = 0;
 };
 
 // The port over a camera source that lives only for one survey.
-class CameraSourceList final : public CameraListPort {
+class CameraSourceList final : public CameraSurveyPort {
  public:
   explicit CameraSourceList(MessagePort& messages, CameraEnumerator enumerator = ListSystemCameras);
   int Survey(std::int32_t device, CameraSurvey& survey) override;

@@ -15,9 +15,9 @@ struct FileDialogRequest {
   std::string default_suffix;  // save dialogs: added when the typed name has none (".lst")
 };
 
-class FileDialogPort {
+class FileChooserPort {
  public:
-  virtual ~FileDialogPort() = default;
+  virtual ~FileChooserPort() = default;
   // Existing files chosen for opening, in the order the dialog gives them; empty when cancelled.
   virtual std::vector<std::string> OpenFiles(const FileDialogRequest& request) = 0;
   // One existing file; nothing when cancelled.

@@ -1,0 +1,160 @@
+// ServeTaskSignal: one task signal from the write to the answer.
+#include <algorithm>
+
+#include "view/list_frame_writer.h"
+#include "view/standby_server.h"
+#include "view/status_texts.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::uint32_t kFailedBit = static_cast<std::uint32_t>(TaskSignalKind::kFailed);
+constexpr std::uint32_t kArrivedBit = static_cast<std::uint32_t>(TaskSignalKind::kArrived);
+constexpr std::int32_t kElementsPerImage = 4;  // the image itself and up to three elements
+
+bool Advances(std::int32_t capture_mode) {
+  return capture_mode == 0 || capture_mode == 1;
+}
+
+}  // namespace
+
+bool StandbyServer::InputFixed() const {
+  const CommandState fix = parts_.context.command_states().input_fix;
+  return fix == CommandState::kEnabledChecked || fix == CommandState::kDisabledChecked;
+}
+
+void StandbyServer::ServeTaskSignal(const TaskSignalEvent& event) {
+  RunContext& context = parts_.context;
+  // Outside stand-by the listener still runs, but nobody answers.
+  if (context.settings().wakeup_mode == WakeupMode::kNone)
+    return;
+  const auto kind = static_cast<std::uint32_t>(event.kind);
+  if ((kind & kFailedBit) != 0)
+    parts_.ports.board.Reconnect();
+  if ((kind & kArrivedBit) == 0)
+    return;
+  const TaskSignalRecord& record = event.record;
+  Answer answer;
+  if (record.request == 1) {
+    parts_.ports.close.PostCloseRequest();
+  } else {
+    switch (context.settings().mode) {
+      case SourceKind::kCamera:
+        answer = ServeCamera(record.image_id);
+        break;
+      case SourceKind::kImageListOrFolder:
+        answer = ServeList(record.image_id);
+        break;
+      case SourceKind::kMovie:
+        answer = ServeMovie(record.image_id);
+        break;
+    }
+  }
+  parts_.ports.board.SignalRespons(record.task_id, answer.status, answer.error);
+}
+
+StandbyServer::Answer StandbyServer::ServeCamera(std::int32_t image_id) {
+  Answer answer;
+  answer.status =
+      writer_ != nullptr ? parts_.sources.camera.WriteFrameToBoard(*writer_, image_id) : -1;
+  if (answer.status != 0)
+    answer.error = parts_.ports.board.GetIPLastError();
+  return answer;
+}
+
+StandbyServer::Answer StandbyServer::ServeList(std::int32_t image_id) {
+  Answer answer;
+  ViewState& state = parts_.state;
+  BoardLink& board = parts_.ports.board;
+  if (!state.list_shown)
+    return answer;
+  // Each element image gets its own picture, one step further than the previous one.
+  for (std::int32_t element = 0; element < kElementsPerImage; ++element) {
+    const std::int32_t id = element == 0 ? image_id : board.GetElementImgID(image_id, element);
+    if (id <= 0) {
+      board.ClearIPError();
+      break;
+    }
+    answer.status = state.frame_bitmap ? WriteListFrame(board, *state.frame_bitmap, id) : -1;
+    if (answer.status != 0) {
+      answer.error = board.GetIPLastError();
+      continue;
+    }
+    if (!AdvanceList(answer))
+      break;
+  }
+  return answer;
+}
+
+bool StandbyServer::AdvanceList(Answer& answer) {
+  ViewState& state = parts_.state;
+  if (InputFixed() || !Advances(parts_.capture.capture_mode))
+    return true;
+  const std::int32_t last = state.list.count - 1;
+  if (state.list_index == last) {
+    switch (parts_.context.record().loop_mode) {
+      case 0:
+        state.list_index = 0;
+        break;
+      case 1:
+        answer.status = 1;
+        return false;
+      default:
+        break;  // the last picture stays
+    }
+  } else {
+    state.list_index = std::min(state.list_index + parts_.capture.frame_step, last);
+  }
+  if (parts_.playback.ShowListFrame() != 0 && !state.list_shown)
+    return false;  // the list is gone (the tool is closing): nothing more to write
+  return true;
+}
+
+StandbyServer::Answer StandbyServer::ServeMovie(std::int32_t image_id) {
+  Answer answer;
+  RunContext& context = parts_.context;
+  DSFunction& movie = parts_.sources.movie;
+  BoardLink& board = parts_.ports.board;
+  answer.status =
+      movie.WriteFrameToBoard(image_id, context.record(), context.settings().compress_range);
+  if (answer.status != 0) {
+    answer.error = board.GetIPLastError();
+    if (answer.error == 0)
+      answer.status = 0;
+    return answer;
+  }
+  // With no movie prepared (a failed start) there is nothing to move.
+  if (!movie.opened() || InputFixed())
+    return answer;
+  const std::int32_t capture_mode = parts_.capture.capture_mode;
+  if (!Advances(capture_mode)) {
+    movie.SeekTo(movie.GetPosition());
+  } else {
+    const int stepped = movie.Step(parts_.capture.frame_step, capture_mode);
+    if (stepped == -1) {
+      answer.status = -1;
+      answer.error = board.GetIPLastError();
+    } else if (stepped == 1) {
+      switch (context.record().loop_mode) {
+        case 1:
+          movie.Pause();
+          answer.status = 1;
+          break;
+        case 0:
+          if (capture_mode == 1)
+            movie.SeekTo(0);
+          else
+            movie.Rewind();
+          movie.Pause();
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  parts_.ports.status.SetStatusText(status_pane::kPosition,
+                                    MoviePositionText(movie.GetPosition(), movie.stop_position()));
+  return answer;
+}
+
+}  // namespace lumora

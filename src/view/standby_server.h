@@ -1,0 +1,50 @@
+#pragma once
+// The stand-by service: StartStandby opens and shows the source the current record names, and
+// ServeTaskSignal answers each task signal by writing the served source's current picture into
+// the board image the task named, moving the source on as the capture settings say.
+//
+// Threads: main thread only (the listener posts; the view hands each event here). The event
+// carries its own copy of the record, so nothing here races with the listener's next wait.
+// State: it writes the view's shared state only in stand-by (the list, `list_index`, the shown
+// flags) and the command states StartStandby sets; it keeps none of its own.
+
+#include <cstdint>
+
+#include "sources/common/board_image_writer.h"
+#include "view/view_core.h"
+#include "view/view_seams.h"
+
+namespace lumora {
+
+class StandbyServer final : public StandbyService {
+ public:
+  // `writer` takes the camera's frames (null: camera writes fail with -1). Both outlive this.
+  StandbyServer(ViewParts parts, BoardImageWriter* writer) : parts_(parts), writer_(writer) {}
+
+  int StartStandby() override;
+  void ServeTaskSignal(const TaskSignalEvent& event) override;
+
+ private:
+  struct Answer {
+    std::int32_t status = 0;
+    std::int32_t error = 0;
+  };
+
+  int StartCamera();
+  int StartMovie();
+  int MovieStartFailed();
+  int StartPictures(SourceType type);
+
+  Answer ServeCamera(std::int32_t image_id);
+  Answer ServeList(std::int32_t image_id);
+  Answer ServeMovie(std::int32_t image_id);
+  // One step further in the list after a write; false when the answer must go at once.
+  bool AdvanceList(Answer& answer);
+  bool InputFixed() const;
+  void ShowCameraFailure();
+
+  ViewParts parts_;
+  BoardImageWriter* writer_;
+};
+
+}  // namespace lumora

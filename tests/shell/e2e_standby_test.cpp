@@ -1,0 +1,240 @@
+// lumora2 serving the board end to end: the real tool in non-interactive mode off screen, the
+// emulator raising task signals, and board memory read back with kt410-board dump.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/control_socket.h"
+#include "platform/host_event.h"
+#include "support/emulator.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Eventually;
+using testing::Process;
+
+constexpr int kSide = 8;  // small pictures keep every write cheap
+
+// A kSide x kSide 24-bit bitmap of one grey value.
+void WriteGreyBitmap(const fs::path& path, std::uint8_t grey) {
+  const std::uint32_t stride = kSide * 3;
+  const std::uint32_t pixels = stride * kSide;
+  std::vector<std::uint8_t> file(54 + pixels, grey);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  std::fill(file.begin(), file.begin() + 54, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, 54 + pixels);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, kSide);
+  put32(22, kSide);
+  file[26] = 1;
+  file[28] = 24;
+  put32(34, pixels);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+// The grey of picture i: far enough apart to tell them apart after the board's conversion.
+std::uint8_t GreyOf(int i) {
+  return static_cast<std::uint8_t>(10 + 20 * i);
+}
+
+class StandbyEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = folder_.path();
+    ASSERT_FALSE(dir_.empty());
+    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    ::setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
+    ::setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LUMORA2_VIRTUAL_CAMERAS", "2", 1);
+    const std::string name = "lumora2-e2e-standby-" + std::to_string(::getpid());
+    event_name_ = std::u16string(name.begin(), name.end());
+    ASSERT_TRUE(platform::HostEvent::Create(event_name_, event_));
+    // Board 0: image 1 plain, image 5 with two element images (105, 205).
+    ASSERT_TRUE(emulator_.Start({"--boards", "0", "--images", "1:8x8:0,5:8x8:0:2"}));
+    pictures_ = dir_ / "pictures";
+    fs::create_directory(pictures_);
+    for (int i = 0; i < 10; ++i)
+      WriteGreyBitmap(pictures_ / ("p" + std::to_string(i) + ".bmp"), GreyOf(i));
+  }
+  void TearDown() override {
+    if (tool_ && tool_->Running()) {
+      tool_->Kill(SIGTERM);
+      tool_->Wait();
+    }
+    platform::HostEvent::Unlink(event_name_);
+    ::unsetenv("LUMORA2_VIRTUAL_CAMERAS");
+  }
+  std::string EventName() const { return std::string(event_name_.begin(), event_name_.end()); }
+
+  // An image list of the ten pictures.
+  std::string ListFile(int count = 10) {
+    const fs::path list = dir_ / ("list" + std::to_string(count) + ".lst");
+    std::ofstream out(list, std::ios::binary);
+    out << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=" << count << "\r\n";
+    for (int i = 0; i < count; ++i)
+      out << (pictures_ / ("p" + std::to_string(i) + ".bmp")).string() << "\r\n";
+    return list.string();
+  }
+  // Starts lumora2 as a host would, serving `type`/`name` in stand-by, and waits until it is
+  // ready (its event signalled).
+  void Launch(const std::string& type, const std::string& name, const std::string& loop_mode) {
+    tool_ = std::make_unique<Process>(
+        dir_, std::vector<std::string>{LUMORA2_PATH, "--non-interactive", "0", type, name,
+                                       loop_mode, "0", "0", "8", "8", EventName()});
+    ASSERT_TRUE(Eventually([] { return platform::ControlWindowExists("Lumora2"); }))
+        << tool_->Stderr();
+  }
+  struct Answer {
+    int status = -1;
+    int error = -1;
+  };
+  // Raises one task signal for `image` and returns the answer (status -1: none came).
+  Answer Signal(int image, int timeout_ms = 20000) {
+    const auto result = emulator_.Tool("--timeout " + std::to_string(timeout_ms) +
+                                       " signal --board 0 --image " + std::to_string(image));
+    Answer answer;
+    int task = 0;
+    if (std::sscanf(result.output.c_str(), "task %d status %d error %d", &task, &answer.status,
+                    &answer.error) != 3)
+      answer.status = -1;
+    return answer;
+  }
+  // The grey value at the top-left of board image `image`.
+  int BoardGrey(int image) {
+    const fs::path out = dir_ / "dump.bmp";
+    if (emulator_
+            .Tool("dump --board 0 --image " + std::to_string(image) + " '" + out.string() + "'")
+            .status != 0)
+      return -1;
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.size() < 54)
+      return -1;
+    std::uint32_t offset = 0;
+    std::memcpy(&offset, bytes.data() + 10, 4);
+    return offset < bytes.size() ? bytes[offset] : -1;
+  }
+  // The picture index whose grey the image holds, -1 for none.
+  int BoardPicture(int image) {
+    const int grey = BoardGrey(image);
+    for (int i = 0; i < 10; ++i)
+      if (grey == GreyOf(i))
+        return i;
+    return -1;
+  }
+
+  testing::TempDir folder_{"lumora2-e2e-standby"};
+  fs::path dir_;
+  fs::path pictures_;
+  std::u16string event_name_;
+  platform::HostEvent event_;
+  testing::Emulator emulator_;
+  std::unique_ptr<Process> tool_;
+};
+
+struct SequenceCase {
+  const char* name;
+  int pictures_in_list;
+  const char* loop_mode;
+  std::vector<int> pictures;
+  std::vector<int> statuses;
+};
+
+class ListSequenceEndToEndTest : public StandbyEndToEndTest,
+                                 public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(ListSequenceEndToEndTest, TenPicturesReachTheBoardInOrder) {
+  const SequenceCase& c = GetParam();
+  Launch("3", ListFile(c.pictures_in_list), c.loop_mode);
+  std::vector<int> pictures;
+  std::vector<int> statuses;
+  for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+    statuses.push_back(Signal(1).status);
+    pictures.push_back(BoardPicture(1));
+  }
+  EXPECT_EQ(pictures, c.pictures) << tool_->Stderr();
+  EXPECT_EQ(statuses, c.statuses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListSequenceEndToEndTest,
+    // The stored capture settings' defaults: one picture a signal, stepping.
+    ::testing::Values(SequenceCase{"Loop", 4, "0", {0, 1, 2, 3, 0, 1}, {0, 0, 0, 0, 0, 0}},
+                      SequenceCase{"StopAtEnd", 4, "1", {0, 1, 2, 3, 3}, {0, 0, 0, 1, 1}}),
+    [](const ::testing::TestParamInfo<SequenceCase>& p) { return std::string(p.param.name); });
+
+TEST_F(StandbyEndToEndTest, ElementImagesGetOneStepFurtherEach) {
+  Launch("3", ListFile(), "0");
+  EXPECT_EQ(Signal(5).status, 0);
+  EXPECT_EQ(BoardPicture(5), 0);
+  EXPECT_EQ(BoardPicture(105), 1);
+  EXPECT_EQ(BoardPicture(205), 2);
+  EXPECT_EQ(Signal(1).status, 0);
+  EXPECT_EQ(BoardPicture(1), 3);
+}
+
+TEST_F(StandbyEndToEndTest, CloseRequestIsAnsweredAndEndsTheTool) {
+  Launch("3", ListFile(), "0");
+  const auto result = emulator_.Tool("--timeout 20000 close-request --board 0");
+  EXPECT_NE(result.output.find("status 0 error 0"), std::string::npos) << result.output;
+  EXPECT_EQ(tool_->Wait(), 0);
+}
+
+TEST_F(StandbyEndToEndTest, DataPlayLeavesASignalUnanswered) {
+  tool_ =
+      std::make_unique<Process>(dir_, std::vector<std::string>{LUMORA2_PATH, "--non-interactive"});
+  ASSERT_TRUE(Eventually([] { return platform::ControlWindowExists("Lumora2"); }));
+  // The tool takes the signal but never answers it: the wait for the answer runs out.
+  EXPECT_EQ(Signal(1, 1500).status, -1);
+  EXPECT_TRUE(tool_->Running());
+}
+
+// A host hands over new records while the tool serves something else.
+TEST_F(StandbyEndToEndTest, HostRecordsRestartStandbyInAnyMode) {
+  Launch("1", "0", "0");  // a virtual camera
+  EXPECT_EQ(Signal(1).status, 0);
+  auto send = [&](const std::string& type, const std::string& name) {
+    Process host(dir_, {LUMORA2_HOST_PATH, "send", "--timeout", "10000", "0", type, name, "0", "0",
+                        "0", "8", "8", EventName() + "-send"});
+    const int status = host.Wait();
+    return std::make_pair(status, host.Stdout());
+  };
+  // From the camera to the list: ready, and the list is served.
+  auto [status, out] = send("3", ListFile());
+  EXPECT_EQ(status, 0) << out << tool_->Stderr();
+  EXPECT_EQ(out.rfind("ready:", 0), 0u) << out;
+  EXPECT_EQ(Signal(1).status, 0);
+  EXPECT_EQ(BoardPicture(1), 0);
+  // A missing file: taken, never signalled; the tool keeps serving and takes the next record.
+  std::tie(status, out) = send("3", (dir_ / "missing.lst").string());
+  EXPECT_EQ(status, 3) << out;
+  EXPECT_EQ(out.rfind("taken:", 0), 0u) << out;
+  EXPECT_TRUE(tool_->Running());
+  std::tie(status, out) = send("1", "7");  // no such camera
+  EXPECT_EQ(status, 3) << out;
+  std::tie(status, out) = send("3", ListFile());
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(Signal(1).status, 0);
+  EXPECT_EQ(BoardPicture(1), 0);
+}
+
+}  // namespace
+}  // namespace lumora
