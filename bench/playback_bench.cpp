@@ -35,6 +35,7 @@
 #include "support/temp_dir.h"
 #include "support/test_run_context.h"
 #include "view/qt/child_view.h"
+#include "view/view_fakes.h"
 
 namespace {
 
@@ -67,13 +68,6 @@ class PrintedMessages final : public lumora::MessagePort {
   }
 };
 
-class NoBoard final : public lumora::BoardLink {
- public:
-  void Begin() override {}
-  void End() override {}
-  void StopListener() override {}
-};
-
 class ChosenFile final : public lumora::FileDialogPort {
  public:
   std::optional<std::string> AskOpenFile(const lumora::OpenFileRequest&) override { return path; }
@@ -97,7 +91,8 @@ struct ViewUnderTest {
   RecordingStatus status;
   NoClose close;
   PrintedMessages messages;
-  NoBoard board;
+  lumora::testing::EventLog board_log;
+  lumora::testing::FakeBoardLink board{board_log};
   ChosenFile files;
   std::unique_ptr<lumora::CChildView> view;
 };
