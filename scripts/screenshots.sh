@@ -19,6 +19,14 @@ export LUMORA2_VIRTUAL_CAMERAS=2
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=4 -c:v mpeg4 \
   "$work/demo.avi"
+# Ten pictures and an image list showing them every 400 ms.
+mkdir "$work/pictures"
+ffmpeg -v error -y -f lavfi -i testsrc2=size=640x480:rate=1:duration=10 \
+  "$work/pictures/picture%02d.jpg"
+{
+  printf '[VIEW SPEED]\r\n400\r\n[BMP LIST]\r\nNum of list=10\r\n'
+  for n in 01 02 03 04 05 06 07 08 09 10; do printf '%s\r\n' "$work/pictures/picture$n.jpg"; done
+} > "$work/pictures.lst"
 
 "$build/boardsim/kt410-boardd" --boards 0 &
 for _ in $(seq 100); do "$build/boardsim/kt410-board" ping >/dev/null 2>&1 && break; sleep 0.1; done
@@ -95,6 +103,21 @@ sleep 0.3
 xdotool mousemove 220 11 click 1  # the menu "表示(V)"
 shot menu-view
 xdotool key Escape
+sleep 0.3
+xdotool key ctrl+r  # play the movie: the slider and pane 3 follow it
+pause=1.6 shot movie-playing
+xdotool key ctrl+t  # stop
+sleep 0.5
+xdotool key ctrl+l
+sleep 1
+xdotool type --delay 20 "$work/pictures.lst"
+xdotool key Return
+sleep 0.5
+xdotool mousemove 400 300 click 1  # the keyboard back to the window after the dialog
+xdotool key ctrl+r  # play the list, then pause it: counter and picture name stay
+sleep 2.2
+xdotool key ctrl+p
+shot list-paused
 stop
 
 settings 2

@@ -151,12 +151,20 @@ void DSFunction::PlaybackLoop(std::stop_token stop, std::int64_t shown_index, bo
     MovieFramePtr frame = decoder_->ReadFrame(index);
     if (frame == nullptr)
       break;
+    const auto due_of = [&](std::int64_t i) {
+      return start_clock +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                 std::chrono::nanoseconds((decoder_->FrameTime(i) - start_time) * 100));
+    };
+    // Behind the clock (a slow machine, a busy main thread): a frame whose successor is already
+    // due is dropped, neither converted nor shown, so the movie keeps its pace instead of
+    // slowing down. The last frame is always shown: the movie stands on it.
+    if (index + 1 < decoder_->frame_count() && std::chrono::steady_clock::now() > due_of(index + 1))
+      continue;
     std::shared_ptr<const DisplayImage> image;
     if (with_image)
       image = image_converter.ToDisplay(*frame->picture);
-    const auto due = start_clock +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::nanoseconds((decoder_->FrameTime(index) - start_time) * 100));
+    const auto due = due_of(index);
     std::unique_lock lock(mailbox_mutex_);
     mailbox_changed_.wait_until(lock, stop, due, [] { return false; });
     mailbox_changed_.wait(lock, stop, [this] { return !mailbox_.has_value(); });

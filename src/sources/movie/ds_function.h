@@ -17,8 +17,9 @@
 // otherwise. While the movie plays, a playback thread owns the decoder: it decodes the next
 // frame, waits for its presentation time and hands it over through a one-frame mailbox (the
 // backpressure: it waits while the mailbox is full), then wakes the main thread with a queued
-// call. The main thread presents it. Pausing stops and joins the thread (bounded) and takes
-// the decoder back.
+// call. The main thread presents it. A frame decoded after its successor was due is dropped,
+// so a machine that cannot keep up shows fewer frames at the movie's pace rather than a slower
+// movie. Pausing stops and joins the thread (bounded) and takes the decoder back.
 
 #include <chrono>
 #include <condition_variable>

@@ -143,7 +143,7 @@ void CChildView::PaintPicture(QPainter& painter, const DisplayInputs& in) {
     return;
   const QSize size(target->width, target->height);
   if (stretched_from_ != frame || stretched_.size() != size) {
-    stretched_ = StretchFrame(*frame, size);
+    StretchFrame(*frame, size, stretched_);
     stretched_from_ = frame;
   }
   if (!stretched_.isNull())

@@ -8,6 +8,9 @@ CDataplaySlider::CDataplaySlider(QWidget* parent, SliderModel model,
                                  std::function<MoviePosition()> movie, StatusPanes& status)
     : QSlider(Qt::Horizontal, parent), model_(model), movie_(std::move(movie)), status_(status) {
   setObjectName(QString::number(kControlId));
+  // Its own background: the view does not paint under its children, so a moved thumb would
+  // leave its old picture behind.
+  setAutoFillBackground(true);
   setRange(0, model_.maximum());
   connect(this, &QSlider::valueChanged, this, [this] {
     if (!setting_quietly_ && on_user_move_)

@@ -41,11 +41,9 @@ QRgb PixelAt(const FrameBitmap& frame, std::span<const std::uint8_t> row, std::i
   }
 }
 
-}  // namespace
-
-QImage FrameToImage(const FrameBitmap& frame) {
+bool Readable(const FrameBitmap& frame) {
   if (frame.width <= 0 || frame.height <= 0 || frame.pixels.empty())
-    return {};
+    return false;
   switch (frame.bits_per_pixel) {
     case 1:
     case 4:
@@ -53,62 +51,120 @@ QImage FrameToImage(const FrameBitmap& frame) {
     case 16:
     case 24:
     case 32:
-      break;
+      return true;
     default:
-      return {};
+      return false;
   }
+}
+
+// Row `y` (from the top) as RGB32 into `out` (frame.width pixels).
+void RowToRgb(const FrameBitmap& frame, std::int32_t y, QRgb* out) {
+  const std::span<const std::uint8_t> row = frame.RowFromTop(y);
+  if (frame.bits_per_pixel == 24) {
+    const std::uint8_t* in = row.data();
+    for (std::int32_t x = 0; x < frame.width; ++x, in += 3)
+      out[x] = qRgb(in[2], in[1], in[0]);
+    return;
+  }
+  for (std::int32_t x = 0; x < frame.width; ++x)
+    out[x] = PixelAt(frame, row, x);
+}
+
+}  // namespace
+
+QImage FrameToImage(const FrameBitmap& frame) {
+  if (!Readable(frame))
+    return {};
   QImage image(frame.width, frame.height, QImage::Format_RGB32);
-  for (std::int32_t y = 0; y < frame.height; ++y) {
-    const std::span<const std::uint8_t> row = frame.RowFromTop(y);
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (std::int32_t x = 0; x < frame.width; ++x)
-      out[x] = PixelAt(frame, row, x);
-  }
+  for (std::int32_t y = 0; y < frame.height; ++y)
+    RowToRgb(frame, y, reinterpret_cast<QRgb*>(image.scanLine(y)));
   return image;
 }
 
 QImage StretchFrame(const FrameBitmap& frame, QSize size) {
-  const QImage source = FrameToImage(frame);
-  if (source.isNull() || size.isEmpty())
-    return {};
-  const int sw = source.width();
-  const int sh = source.height();
+  QImage target;
+  StretchFrame(frame, size, target);
+  return target;
+}
+
+void StretchFrame(const FrameBitmap& frame, QSize size, QImage& target) {
+  if (!Readable(frame) || size.isEmpty()) {
+    target = QImage();
+    return;
+  }
+  // A target of the right size is written over: a new one of several megabytes per picture
+  // costs more in first touches of its pages than the averaging itself.
+  if (target.size() != size || target.format() != QImage::Format_RGB32)
+    target = QImage(size, QImage::Format_RGB32);
+  const int sw = frame.width;
+  const int sh = frame.height;
   const int tw = size.width();
   const int th = size.height();
-  QImage target(tw, th, QImage::Format_RGB32);
   // Each target pixel covers [x * sw / tw, (x + 1) * sw / tw) of the source (likewise in y);
-  // covered source pixels are weighted by their overlap, in units of 1 / (tw * th).
-  std::vector<double> sums(static_cast<std::size_t>(tw) * 3);
+  // covered source pixels are weighted by their overlap, in units of 1 / (tw * th). The weights
+  // part into a horizontal and a vertical factor: each source row is summed across once into
+  // `row` (the spans' overlaps are the same for every row), then the rows are summed down.
+  struct Span {
+    int first = 0;
+    std::vector<float> weights;  // of source pixels first, first + 1, ...
+  };
+  std::vector<Span> spans(static_cast<std::size_t>(tw));
+  for (int tx = 0; tx < tw; ++tx) {
+    const double x0 = static_cast<double>(tx) * sw / tw;
+    const double x1 = static_cast<double>(tx + 1) * sw / tw;
+    Span& span = spans[static_cast<std::size_t>(tx)];
+    span.first = static_cast<int>(x0);
+    for (int sx = span.first; sx < sw && sx < x1; ++sx)
+      span.weights.push_back(
+          static_cast<float>(std::min<double>(sx + 1, x1) - std::max<double>(sx, x0)));
+  }
+  const std::size_t values = static_cast<std::size_t>(tw) * 3;
+  std::vector<QRgb> pixels(static_cast<std::size_t>(sw));
+  std::vector<float> row(values);
+  std::vector<float> sums(values);
+  int row_of = -1;  // the source row `row` holds
+  const auto sum_across = [&](int sy) {
+    if (sy == row_of)
+      return;
+    RowToRgb(frame, sy, pixels.data());
+    float* out = row.data();
+    for (const Span& span : spans) {
+      float r = 0, g = 0, b = 0;
+      const QRgb* pixel = pixels.data() + span.first;
+      for (const float w : span.weights) {
+        r += w * static_cast<float>(qRed(*pixel));
+        g += w * static_cast<float>(qGreen(*pixel));
+        b += w * static_cast<float>(qBlue(*pixel));
+        ++pixel;
+      }
+      out[0] = r;
+      out[1] = g;
+      out[2] = b;
+      out += 3;
+    }
+    row_of = sy;
+  };
+  const float area =
+      static_cast<float>((static_cast<double>(sw) / tw) * (static_cast<double>(sh) / th));
   for (int ty = 0; ty < th; ++ty) {
-    std::fill(sums.begin(), sums.end(), 0.0);
+    std::fill(sums.begin(), sums.end(), 0.0f);
     const double y0 = static_cast<double>(ty) * sh / th;
     const double y1 = static_cast<double>(ty + 1) * sh / th;
     for (int sy = static_cast<int>(y0); sy < sh && sy < y1; ++sy) {
-      const double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
-      const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
-      for (int tx = 0; tx < tw; ++tx) {
-        const double x0 = static_cast<double>(tx) * sw / tw;
-        const double x1 = static_cast<double>(tx + 1) * sw / tw;
-        for (int sx = static_cast<int>(x0); sx < sw && sx < x1; ++sx) {
-          const double w = wy * (std::min<double>(sx + 1, x1) - std::max<double>(sx, x0));
-          double* sum = &sums[static_cast<std::size_t>(tx) * 3];
-          sum[0] += w * qRed(in[sx]);
-          sum[1] += w * qGreen(in[sx]);
-          sum[2] += w * qBlue(in[sx]);
-        }
-      }
+      const auto wy = static_cast<float>(std::min<double>(sy + 1, y1) - std::max<double>(sy, y0));
+      sum_across(sy);
+      for (std::size_t i = 0; i < values; ++i)
+        sums[i] += wy * row[i];
     }
     auto* out = reinterpret_cast<QRgb*>(target.scanLine(ty));
-    const double area = (static_cast<double>(sw) / tw) * (static_cast<double>(sh) / th);
+    const auto channel = [area](float v) {
+      return std::clamp(static_cast<int>(v / area + 0.5f), 0, 255);
+    };
     for (int tx = 0; tx < tw; ++tx) {
-      const double* sum = &sums[static_cast<std::size_t>(tx) * 3];
-      const auto channel = [area](double v) {
-        return std::clamp(static_cast<int>(v / area + 0.5), 0, 255);
-      };
+      const float* sum = &sums[static_cast<std::size_t>(tx) * 3];
       out[tx] = qRgb(channel(sum[0]), channel(sum[1]), channel(sum[2]));
     }
   }
-  return target;
 }
 
 }  // namespace lumora

@@ -14,5 +14,7 @@ QImage FrameToImage(const FrameBitmap& frame);
 // `frame` stretched to `size` without keeping its aspect, each target pixel the average of the
 // source pixels it covers.
 QImage StretchFrame(const FrameBitmap& frame, QSize size);
+// The same into `target`, whose memory is reused when it already has that size.
+void StretchFrame(const FrameBitmap& frame, QSize size, QImage& target);
 
 }  // namespace lumora
