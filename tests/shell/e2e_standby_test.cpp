@@ -93,6 +93,15 @@ class StandbyEndToEndTest : public ::testing::Test {
       out << (pictures_ / ("p" + std::to_string(i) + ".bmp")).string() << "\r\n";
     return list.string();
   }
+  // Stores the capture settings lumora2 reads at start (only with CapModeFix set).
+  void StoreCaptureSettings(int capture_mode, int frame_step) {
+    const std::string key = "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\";
+    std::ofstream(dir_ / "machine.ini", std::ios::binary)
+        << "[SOFTWARE]\n"
+        << key << "CapModeFix=1\n"
+        << key << "CaptureMode=" << capture_mode << "\n"
+        << key << "FrameStep=" << frame_step << "\n";
+  }
   // Starts lumora2 as a host would, serving `type`/`name` in stand-by, and waits until it is
   // ready (its event signalled).
   void Launch(const std::string& type, const std::string& name, const std::string& loop_mode) {
@@ -154,15 +163,24 @@ struct SequenceCase {
   const char* name;
   int pictures_in_list;
   const char* loop_mode;
+  int capture_mode;  // with frame_step, stored with CapModeFix 1 unless both are the defaults
+  int frame_step;
   std::vector<int> pictures;
   std::vector<int> statuses;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+  *os << c.name << " (" << c.pictures_in_list << " pictures, loop_mode " << c.loop_mode
+      << ", CaptureMode " << c.capture_mode << ", FrameStep " << c.frame_step << ")";
+}
+
 class ListSequenceEndToEndTest : public StandbyEndToEndTest,
                                  public ::testing::WithParamInterface<SequenceCase> {};
 
-TEST_P(ListSequenceEndToEndTest, TenPicturesReachTheBoardInOrder) {
+TEST_P(ListSequenceEndToEndTest, PicturesReachTheBoardInOrder) {
   const SequenceCase& c = GetParam();
+  if (c.capture_mode != 0 || c.frame_step != 1)
+    StoreCaptureSettings(c.capture_mode, c.frame_step);
   Launch("3", ListFile(c.pictures_in_list), c.loop_mode);
   std::vector<int> pictures;
   std::vector<int> statuses;
@@ -176,9 +194,16 @@ TEST_P(ListSequenceEndToEndTest, TenPicturesReachTheBoardInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListSequenceEndToEndTest,
-    // The stored capture settings' defaults: one picture a signal, stepping.
-    ::testing::Values(SequenceCase{"Loop", 4, "0", {0, 1, 2, 3, 0, 1}, {0, 0, 0, 0, 0, 0}},
-                      SequenceCase{"StopAtEnd", 4, "1", {0, 1, 2, 3, 3}, {0, 0, 0, 1, 1}}),
+    ::testing::Values(
+        // The stored capture settings' defaults: one picture a signal, stepping.
+        SequenceCase{"Loop", 4, "0", 0, 1, {0, 1, 2, 3, 0, 1}, {0, 0, 0, 0, 0, 0}},
+        SequenceCase{"StopAtEnd", 4, "1", 0, 1, {0, 1, 2, 3, 3}, {0, 0, 0, 1, 1}},
+        SequenceCase{"StepThreeLoop", 10, "0", 0, 3, {0, 3, 6, 9, 0, 3}, {0, 0, 0, 0, 0, 0}},
+        SequenceCase{"StepThreeStopAtEnd", 10, "1", 0, 3, {0, 3, 6, 9, 9}, {0, 0, 0, 1, 1}},
+        // The step past the end lands on the last picture, which then loops as usual.
+        SequenceCase{"StepFourClamped", 10, "0", 0, 4, {0, 4, 8, 9, 0, 4}, {0, 0, 0, 0, 0, 0}},
+        SequenceCase{"SeekStepThree", 10, "0", 1, 3, {0, 3, 6, 9, 0}, {0, 0, 0, 0, 0}},
+        SequenceCase{"CaptureOnlyStays", 10, "0", 2, 3, {0, 0, 0, 0}, {0, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<SequenceCase>& p) { return std::string(p.param.name); });
 
 TEST_F(StandbyEndToEndTest, ElementImagesGetOneStepFurtherEach) {
