@@ -261,5 +261,57 @@ TEST_F(StandbyEndToEndTest, HostRecordsRestartStandbyInAnyMode) {
   EXPECT_EQ(BoardPicture(1), 0);
 }
 
+// A movie whose frame n is an even grey of 40 + 30 * n, so each frame is told apart after
+// compression.
+std::string GreyMovie(const fs::path& dir, int frames) {
+  const fs::path movie = dir / "grey.avi";
+  const std::string command =
+      std::string(LUMORA_FFMPEG) + " -v error -y -f lavfi -i color=c=black:s=16x16:r=5 -frames:v " +
+      std::to_string(frames) + " -vf \"geq=lum='40+30*N':cb=128:cr=128\" -c:v mpeg4 -q:v 1 -g 1 '" +
+      movie.string() + "'";
+  return std::system(command.c_str()) == 0 ? movie.string() : std::string();
+}
+
+TEST_F(StandbyEndToEndTest, MovieAtItsEndRewindsWhenLooping) {
+  const std::string movie = GreyMovie(dir_, 4);
+  ASSERT_FALSE(movie.empty());
+  Launch("2", movie, "0");
+  // The frame whose grey is nearest to image 1's, the luma range expanded to full range.
+  auto frame = [&] {
+    const int grey = BoardGrey(1);
+    int best = -1;
+    for (int n = 0, best_distance = 256; n < 4; ++n) {
+      const int distance = std::abs(grey - (40 + 30 * n - 16) * 255 / 219);
+      if (distance < best_distance) {
+        best = n;
+        best_distance = distance;
+      }
+    }
+    return best;
+  };
+  std::vector<int> frames;
+  std::vector<int> statuses;
+  for (int i = 0; i < 7; ++i) {
+    statuses.push_back(Signal(1).status);
+    frames.push_back(frame());
+  }
+  EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3, 0, 1, 2})) << tool_->Stderr();
+  EXPECT_EQ(statuses, std::vector<int>(7, 0));
+}
+
+// A fetch request with no shared block restarts stand-by with the record the tool already has:
+// the list starts again at its first picture, and the host's event is signalled.
+TEST_F(StandbyEndToEndTest, FetchWithoutSharedBlockRestartsTheCurrentRecord) {
+  Launch("3", ListFile(), "0");
+  ASSERT_EQ(event_.Wait(10000), platform::WaitResult::kSignalled);
+  EXPECT_EQ(Signal(1).status, 0);
+  EXPECT_EQ(Signal(1).status, 0);
+  EXPECT_EQ(BoardPicture(1), 1);
+  ASSERT_EQ(platform::PostFetchRecord("Lumora2"), platform::ControlResult::kDone);
+  EXPECT_EQ(event_.Wait(10000), platform::WaitResult::kSignalled) << tool_->Stderr();
+  EXPECT_EQ(Signal(1).status, 0);
+  EXPECT_EQ(BoardPicture(1), 0);
+}
+
 }  // namespace
 }  // namespace lumora
