@@ -12,7 +12,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build_dir=${LUMORA_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja
-cmake --build "$build_dir" -j "$(nproc)"
+# Only what the main job needs; scripts/test.sh builds the rest.
+cmake --build "$build_dir" -j "$(nproc)" --target lumora2 lumora_res_eng kt410-boardd kt410-board \
+  lumora2-host lumora_demo
 
 boardd="$build_dir/boardsim/kt410-boardd"
 board_tool="$build_dir/boardsim/kt410-board"
@@ -52,13 +54,23 @@ fi
 "$lumora2" "${interactive[@]}" "" "$(realpath "$demo/pictures")" &
 pids+=($!)
 tool_pid=${pids[-1]}
-sleep 2  # the window and its control socket; a late start only costs the first answers
-title="Lumora2 [Unit0]"
+# Hands a record to the running tool as a host would; until its window is up the host finds none.
+send() {
+  local rc=0
+  for _ in $(seq 50); do
+    rc=0
+    "$host" send --timeout 10000 0 "$@" 0 0 0 640 480 2>/dev/null || rc=$?
+    [ "$rc" -ne 2 ] && return "$rc"
+    sleep 0.2
+  done
+  echo "lumora2 has no window to hand the record to" >&2
+  return "$rc"
+}
 case "$serve" in
   folder) ;;
-  list) "$host" send --title "$title" 0 3 "$(realpath "$demo/pictures.lst")" 0 0 0 640 480 "" ;;
-  movie) "$host" send --title "$title" 0 2 "$(realpath "$demo/movie.avi")" 0 0 0 640 480 "" ;;
-  camera) "$host" send --title "$title" 0 1 0 0 0 0 640 480 "" ;;
+  list) send 3 "$(realpath "$demo/pictures.lst")" ;;
+  movie) send 2 "$(realpath "$demo/movie.avi")" ;;
+  camera) send 1 0 ;;
   *) echo "LUMORA2_SERVE: folder, list, movie or camera" >&2; exit 2 ;;
 esac
 

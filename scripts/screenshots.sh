@@ -3,6 +3,7 @@
 # xdotool, against the board emulator (the capture mode dialog alone, from dialogs_demo). Needs
 # xvfb-run, xdotool, ImageMagick's import and ffmpeg.
 # Usage: scripts/screenshots.sh [build folder] (default build/); writes docs/*.png.
+# LUMORA_SHOTS=standby takes only the stand-by ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${LUMORA_IN_XVFB:-}" ]; then
@@ -56,8 +57,8 @@ TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\ParamInfo\\ylng=480
 TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\ParamInfo\\type=1
 INI
 }
-start() {
-  "$build/src/shell/lumora2" >"$work/lumora2.log" 2>&1 &
+start() {  # [lumora2's arguments]
+  "$build/src/shell/lumora2" "$@" >"$work/lumora2.log" 2>&1 &
   tool=$!
   for _ in $(seq 100); do
     window=$(xdotool search --name '^Lumora2$' 2>/dev/null | head -1) && [ -n "$window" ] && break
@@ -86,6 +87,32 @@ stop() {
   kill "$tool" 2>/dev/null || echo "lumora2 had ended: $(cat "$work/lumora2.log")" >&2
   wait "$tool" || true
 }
+
+standby_shots() {
+  # Stand-by on a folder of numbered pictures, three task signals served; then a movie and a
+  # virtual camera handed over as a host does.
+  mkdir -p "$work/pictures"
+  ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=10 -frames:v 10 -pix_fmt bgr24 \
+    "$work/pictures/%03d.bmp"
+  settings 1
+  start "" "$work/pictures"
+  "$build/boardsim/kt410-board" --timeout 5000 signal --board 0 --image 1 --count 3 >/dev/null
+  shot standby-folder
+  send() {  # the movie stands paused on its first frame until a signal comes
+    "$build/tools/host/lumora2-host" send --timeout 10000 0 "$@" 0 0 0 640 480 >/dev/null
+  }
+  send 2 "$work/demo.avi"
+  pause=1.5 shot standby-movie
+  send 1 0
+  pause=1.5 shot standby-camera
+  stop
+}
+
+if [ "${LUMORA_SHOTS:-all}" = standby ]; then
+  standby_shots
+  echo "screenshots in $docs"
+  exit 0
+fi
 
 settings 0
 start
@@ -169,4 +196,5 @@ for lang in ja en; do
   dialog_shot "$capture" dialog-capture-mode-$lang
   wait $!
 done
+standby_shots
 echo "screenshots in $docs"

@@ -34,6 +34,9 @@ int StandbyServer::StartStandby() {
   parts_.sources.camera.set_stretch(Stretch::kKeepAspect);
   parts_.ports.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kStandby));
   state.source_failed = false;
+  // The name of a list picture shown before belongs to that list, not to the new source (a
+  // list or folder sets its own when it shows its first picture).
+  state.source_suffix.clear();
   switch (context.record().type) {
     case SourceType::kCamera:
       return StartCamera();

@@ -93,6 +93,15 @@ class StandbyEndToEndTest : public ::testing::Test {
       out << (pictures_ / ("p" + std::to_string(i) + ".bmp")).string() << "\r\n";
     return list.string();
   }
+  // Stores the capture settings lumora2 reads at start (only with CapModeFix set).
+  void StoreCaptureSettings(int capture_mode, int frame_step) {
+    const std::string key = "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\";
+    std::ofstream(dir_ / "machine.ini", std::ios::binary)
+        << "[SOFTWARE]\n"
+        << key << "CapModeFix=1\n"
+        << key << "CaptureMode=" << capture_mode << "\n"
+        << key << "FrameStep=" << frame_step << "\n";
+  }
   // Starts lumora2 as a host would, serving `type`/`name` in stand-by, and waits until it is
   // ready (its event signalled).
   void Launch(const std::string& type, const std::string& name, const std::string& loop_mode) {
@@ -154,15 +163,24 @@ struct SequenceCase {
   const char* name;
   int pictures_in_list;
   const char* loop_mode;
+  int capture_mode;  // with frame_step, stored with CapModeFix 1 unless both are the defaults
+  int frame_step;
   std::vector<int> pictures;
   std::vector<int> statuses;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+  *os << c.name << " (" << c.pictures_in_list << " pictures, loop_mode " << c.loop_mode
+      << ", CaptureMode " << c.capture_mode << ", FrameStep " << c.frame_step << ")";
+}
+
 class ListSequenceEndToEndTest : public StandbyEndToEndTest,
                                  public ::testing::WithParamInterface<SequenceCase> {};
 
-TEST_P(ListSequenceEndToEndTest, TenPicturesReachTheBoardInOrder) {
+TEST_P(ListSequenceEndToEndTest, PicturesReachTheBoardInOrder) {
   const SequenceCase& c = GetParam();
+  if (c.capture_mode != 0 || c.frame_step != 1)
+    StoreCaptureSettings(c.capture_mode, c.frame_step);
   Launch("3", ListFile(c.pictures_in_list), c.loop_mode);
   std::vector<int> pictures;
   std::vector<int> statuses;
@@ -176,9 +194,16 @@ TEST_P(ListSequenceEndToEndTest, TenPicturesReachTheBoardInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListSequenceEndToEndTest,
-    // The stored capture settings' defaults: one picture a signal, stepping.
-    ::testing::Values(SequenceCase{"Loop", 4, "0", {0, 1, 2, 3, 0, 1}, {0, 0, 0, 0, 0, 0}},
-                      SequenceCase{"StopAtEnd", 4, "1", {0, 1, 2, 3, 3}, {0, 0, 0, 1, 1}}),
+    ::testing::Values(
+        // The stored capture settings' defaults: one picture a signal, stepping.
+        SequenceCase{"Loop", 4, "0", 0, 1, {0, 1, 2, 3, 0, 1}, {0, 0, 0, 0, 0, 0}},
+        SequenceCase{"StopAtEnd", 4, "1", 0, 1, {0, 1, 2, 3, 3}, {0, 0, 0, 1, 1}},
+        SequenceCase{"StepThreeLoop", 10, "0", 0, 3, {0, 3, 6, 9, 0, 3}, {0, 0, 0, 0, 0, 0}},
+        SequenceCase{"StepThreeStopAtEnd", 10, "1", 0, 3, {0, 3, 6, 9, 9}, {0, 0, 0, 1, 1}},
+        // The step past the end lands on the last picture, which then loops as usual.
+        SequenceCase{"StepFourClamped", 10, "0", 0, 4, {0, 4, 8, 9, 0, 4}, {0, 0, 0, 0, 0, 0}},
+        SequenceCase{"SeekStepThree", 10, "0", 1, 3, {0, 3, 6, 9, 0}, {0, 0, 0, 0, 0}},
+        SequenceCase{"CaptureOnlyStays", 10, "0", 2, 3, {0, 0, 0, 0}, {0, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<SequenceCase>& p) { return std::string(p.param.name); });
 
 TEST_F(StandbyEndToEndTest, ElementImagesGetOneStepFurtherEach) {
@@ -232,6 +257,58 @@ TEST_F(StandbyEndToEndTest, HostRecordsRestartStandbyInAnyMode) {
   EXPECT_EQ(status, 3) << out;
   std::tie(status, out) = send("3", ListFile());
   EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(Signal(1).status, 0);
+  EXPECT_EQ(BoardPicture(1), 0);
+}
+
+// A movie whose frame n is an even grey of 40 + 30 * n, so each frame is told apart after
+// compression.
+std::string GreyMovie(const fs::path& dir, int frames) {
+  const fs::path movie = dir / "grey.avi";
+  const std::string command =
+      std::string(LUMORA_FFMPEG) + " -v error -y -f lavfi -i color=c=black:s=16x16:r=5 -frames:v " +
+      std::to_string(frames) + " -vf \"geq=lum='40+30*N':cb=128:cr=128\" -c:v mpeg4 -q:v 1 -g 1 '" +
+      movie.string() + "'";
+  return std::system(command.c_str()) == 0 ? movie.string() : std::string();
+}
+
+TEST_F(StandbyEndToEndTest, MovieAtItsEndRewindsWhenLooping) {
+  const std::string movie = GreyMovie(dir_, 4);
+  ASSERT_FALSE(movie.empty());
+  Launch("2", movie, "0");
+  // The frame whose grey is nearest to image 1's, the luma range expanded to full range.
+  auto frame = [&] {
+    const int grey = BoardGrey(1);
+    int best = -1;
+    for (int n = 0, best_distance = 256; n < 4; ++n) {
+      const int distance = std::abs(grey - (40 + 30 * n - 16) * 255 / 219);
+      if (distance < best_distance) {
+        best = n;
+        best_distance = distance;
+      }
+    }
+    return best;
+  };
+  std::vector<int> frames;
+  std::vector<int> statuses;
+  for (int i = 0; i < 7; ++i) {
+    statuses.push_back(Signal(1).status);
+    frames.push_back(frame());
+  }
+  EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3, 0, 1, 2})) << tool_->Stderr();
+  EXPECT_EQ(statuses, std::vector<int>(7, 0));
+}
+
+// A fetch request with no shared block restarts stand-by with the record the tool already has:
+// the list starts again at its first picture, and the host's event is signalled.
+TEST_F(StandbyEndToEndTest, FetchWithoutSharedBlockRestartsTheCurrentRecord) {
+  Launch("3", ListFile(), "0");
+  ASSERT_EQ(event_.Wait(10000), platform::WaitResult::kSignalled);
+  EXPECT_EQ(Signal(1).status, 0);
+  EXPECT_EQ(Signal(1).status, 0);
+  EXPECT_EQ(BoardPicture(1), 1);
+  ASSERT_EQ(platform::PostFetchRecord("Lumora2"), platform::ControlResult::kDone);
+  EXPECT_EQ(event_.Wait(10000), platform::WaitResult::kSignalled) << tool_->Stderr();
   EXPECT_EQ(Signal(1).status, 0);
   EXPECT_EQ(BoardPicture(1), 0);
 }

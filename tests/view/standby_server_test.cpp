@@ -242,6 +242,17 @@ TEST_F(StandbyServerTest, SecondVirtualCameraIsServedLive) {
   EXPECT_EQ(context_->command_states().input_fix, CommandState::kDisabled);
 }
 
+// A host switching from a folder to a camera: the strip names the camera alone, without the
+// file name of the folder's last picture.
+TEST_F(StandbyServerTest, NewSourceDropsThePictureNameOfTheListBefore) {
+  ViewCore& core = Start(SourceType::kCamera, "0");
+  camera_.Release();  // as the restart does before it starts the new source
+  core.parts().state.source_suffix = " [004.bmp]";
+  EXPECT_EQ(core.seams().standby.StartStandby(), 0);
+  EXPECT_EQ(core.state().source_suffix, "");
+  EXPECT_EQ(core.state().source_text, "デバイス0 : Lumora2 Virtual Camera 1");
+}
+
 TEST_F(StandbyServerTest, MissingMovieReturnsToDataPlay) {
   ViewCore& core = Start(SourceType::kMovie, (folder_.path() / "missing.avi").string());
   EXPECT_TRUE(core.state().source_text.empty() ||
