@@ -27,8 +27,13 @@ image=${LUMORA2_IMAGE:-1}
 
 pids=()
 stop_all() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  # The last started first: lumora2 ends before the emulator it serves, so it never sees the
+  # board go down and ask to reconnect.
+  local k
+  for ((k = ${#pids[@]} - 1; k >= 0; k--)); do
+    kill "${pids[k]}" 2>/dev/null || true
+    wait "${pids[k]}" 2>/dev/null || true
+  done
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
