@@ -36,6 +36,15 @@ void CDataplaySlider::SetPositionQuietly(int position) {
   setting_quietly_ = false;
 }
 
+void CDataplaySlider::RepaintWithBackground() {
+  // Through the view: it paints the band under the slider, which the slider's style leaves
+  // unpainted, so the thumb's old place is cleared too.
+  if (QWidget* view = parentWidget())
+    view->repaint(geometry());
+  else
+    repaint();
+}
+
 void CDataplaySlider::timerEvent(QTimerEvent* event) {
   if (event->timerId() != position_timer_.timerId()) {
     QSlider::timerEvent(event);
@@ -46,7 +55,7 @@ void CDataplaySlider::timerEvent(QTimerEvent* event) {
     return;
   if (tick->thumb && !isSliderDown()) {  // the thumb under the pointer stays there
     SetPositionQuietly(*tick->thumb);
-    repaint();
+    RepaintWithBackground();
   }
   status_.SetStatusText(status_pane::kPosition, tick->position_text);
 }
@@ -92,7 +101,7 @@ void SliderHolder::SetPosition(std::int32_t position) {
   if (slider == nullptr)
     return;
   slider->SetPositionQuietly(position);
-  slider->repaint();
+  slider->RepaintWithBackground();
 }
 
 std::int32_t SliderHolder::frames_per_step() const {
