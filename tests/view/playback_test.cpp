@@ -31,7 +31,7 @@ constexpr CommandState k1 = CommandState::kEnabledChecked;
 constexpr CommandState k2 = CommandState::kDisabled;
 constexpr CommandState k3 = CommandState::kDisabledChecked;
 
-class PlaybackTest : public ::testing::Test {
+class PlaybackTest : public ::testing::Test, protected testing::ViewPortFakes {
  protected:
   PlaybackTest() {
     ::setenv("LUMORA2_VIRTUAL_CAMERAS", "1", 1);
@@ -90,19 +90,6 @@ class PlaybackTest : public ::testing::Test {
 
   testing::TempDir dir_{"lumora2-playback"};
   testing::TestRunContext context_;
-  EventLog log_;
-  testing::FakeStatus status_;
-  testing::FakeSurface surface_{log_};
-  testing::FakeClose close_;
-  testing::RecordingMessagePort messages_;
-  testing::FakeFiles files_;
-  testing::FakeSlider slider_{log_};
-  testing::FakeCameraList camera_list_{log_};
-  testing::FakeDataPlayWindow data_play_{log_};
-  testing::FakeVideoWindows windows_;
-  testing::FakeBoardLink board_{log_};
-  ViewPorts ports_{status_, surface_,     close_,     messages_, files_,
-                   slider_, camera_list_, data_play_, windows_,  board_};
   DSFunction movie_{messages_, nullptr};
   DSFunctionCam camera_{messages_, ListSystemCameras};
   ViewCore core_{*context_, ViewSources{movie_, camera_}, ports_};

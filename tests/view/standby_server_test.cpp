@@ -47,7 +47,7 @@ class IndexShowingPlayback final : public PlaybackEngine {
   ViewState& state_;
 };
 
-class StandbyServerTest : public ::testing::Test {
+class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFakes {
  protected:
   StandbyServerTest() { ::setenv("LUMORA2_VIRTUAL_CAMERAS", "2", 1); }
   ~StandbyServerTest() override { ::unsetenv("LUMORA2_VIRTUAL_CAMERAS"); }
@@ -99,19 +99,6 @@ class StandbyServerTest : public ::testing::Test {
 
   testing::TestRunContext context_;
   testing::TempDir folder_{"lumora2-standby"};
-  EventLog log_;
-  testing::FakeStatus status_;
-  testing::FakeSurface surface_{log_};
-  testing::FakeClose close_;
-  testing::RecordingMessagePort messages_;
-  testing::FakeFiles files_;
-  testing::FakeSlider slider_{log_};
-  testing::FakeCameraList camera_list_{log_};
-  testing::FakeDataPlayWindow data_play_{log_};
-  testing::FakeVideoWindows windows_;
-  testing::FakeBoardLink board_{log_};
-  ViewPorts ports_{status_, surface_,     close_,     messages_, files_,
-                   slider_, camera_list_, data_play_, windows_,  board_};
   DSFunction movie_{messages_, nullptr};
   DSFunctionCam camera_{messages_};
   std::unique_ptr<ViewCore> core_;

@@ -29,7 +29,7 @@ int NoCameras(CameraEntries& entries) {
   return 0;
 }
 
-class ViewCoreTest : public ::testing::Test {
+class ViewCoreTest : public ::testing::Test, protected testing::ViewPortFakes {
  protected:
   explicit ViewCoreTest(CameraEnumerator cameras = ListSystemCameras)
       : camera_(messages_, std::move(cameras)) {
@@ -67,19 +67,6 @@ class ViewCoreTest : public ::testing::Test {
   std::string Pane(int pane) { return status_.panes[pane]; }
 
   testing::TestRunContext context_;
-  EventLog log_;
-  testing::FakeStatus status_;
-  testing::FakeSurface surface_{log_};
-  testing::FakeClose close_;
-  testing::RecordingMessagePort messages_;
-  testing::FakeFiles files_;
-  testing::FakeSlider slider_{log_};
-  testing::FakeCameraList camera_list_{log_};
-  testing::FakeDataPlayWindow data_play_{log_};
-  testing::FakeVideoWindows windows_;
-  testing::FakeBoardLink board_{log_};
-  ViewPorts ports_{status_, surface_,     close_,     messages_, files_,
-                   slider_, camera_list_, data_play_, windows_,  board_};
   DSFunction movie_{messages_, nullptr};
   DSFunctionCam camera_;
   std::unique_ptr<ViewCore> core_;

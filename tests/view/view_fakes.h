@@ -360,4 +360,22 @@ class FakeCaptureModeDialog final : public CaptureModeDialogPort {
   CaptureModeChoice chosen;
 };
 
+// Every port of the view as a fake, wired into one ViewPorts, for a fixture to derive from; the
+// fakes exist before and outlive whatever the fixture builds on them.
+struct ViewPortFakes {
+  EventLog log_;
+  FakeStatus status_;
+  FakeSurface surface_{log_};
+  FakeClose close_;
+  RecordingMessagePort messages_;
+  FakeFiles files_;
+  FakeSlider slider_{log_};
+  FakeCameraList camera_list_{log_};
+  FakeDataPlayWindow data_play_{log_};
+  FakeVideoWindows windows_;
+  FakeBoardLink board_{log_};
+  ViewPorts ports_{status_, surface_,     close_,     messages_, files_,
+                   slider_, camera_list_, data_play_, windows_,  board_};
+};
+
 }  // namespace lumora::testing
