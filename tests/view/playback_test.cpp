@@ -25,11 +25,10 @@ namespace lumora {
 namespace {
 
 using testing::EventLog;
-
-constexpr CommandState k0 = CommandState::kEnabled;
-constexpr CommandState k1 = CommandState::kEnabledChecked;
-constexpr CommandState k2 = CommandState::kDisabled;
-constexpr CommandState k3 = CommandState::kDisabledChecked;
+using testing::k0;
+using testing::k1;
+using testing::k2;
+using testing::k3;
 
 class PlaybackTest : public ::testing::Test, protected testing::ViewPortFakes {
  protected:

@@ -18,6 +18,12 @@ namespace lumora::testing {
 
 using EventLog = std::vector<std::string>;
 
+// The four command states by their numbers, as the tables of expected states read.
+constexpr CommandState k0 = CommandState::kEnabled;
+constexpr CommandState k1 = CommandState::kEnabledChecked;
+constexpr CommandState k2 = CommandState::kDisabled;
+constexpr CommandState k3 = CommandState::kDisabledChecked;
+
 class FakeStatus final : public StatusPanes {
  public:
   void SetStatusText(int pane, const std::string& text) override { panes[pane] = text; }
