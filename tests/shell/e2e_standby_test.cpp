@@ -421,6 +421,59 @@ TEST_F(StandbyPicturesEndToEndTest, APictureFailureAfterAnAdvanceStillAnswersThe
   EXPECT_TRUE(tool_->Running());
 }
 
+// A movie of four frames (GreyMovie) in stand-by, moved as the stored capture settings say.
+struct MovieSequenceCase {
+  const char* name;
+  const char* loop_mode;
+  int capture_mode;
+  int frame_step;
+  std::vector<int> frames;  // the frame each signal wrote
+  std::vector<int> statuses;
+};
+
+class MovieSequenceEndToEndTest : public StandbyPicturesEndToEndTest,
+                                  public ::testing::WithParamInterface<MovieSequenceCase> {
+ protected:
+  // The frame whose grey is nearest to image 1's, the luma range expanded to full range.
+  int BoardFrame() {
+    const int grey = BoardGrey(1);
+    int best = -1;
+    for (int n = 0, best_distance = 256; n < 4; ++n) {
+      const int distance = std::abs(grey - (40 + 30 * n - 16) * 255 / 219);
+      if (distance < best_distance) {
+        best = n;
+        best_distance = distance;
+      }
+    }
+    return best;
+  }
+};
+
+TEST_P(MovieSequenceEndToEndTest, FramesReachTheBoardAsTheCaptureSettingsSay) {
+  const MovieSequenceCase& c = GetParam();
+  StoreCaptureSettings(c.capture_mode, c.frame_step);
+  const std::string movie = GreyMovie(dir_, 4);
+  ASSERT_FALSE(movie.empty());
+  Launch("2", movie, c.loop_mode);
+  std::vector<int> frames;
+  std::vector<int> statuses;
+  for (std::size_t i = 0; i < c.frames.size(); ++i) {
+    statuses.push_back(Signal(1).status);
+    frames.push_back(BoardFrame());
+  }
+  EXPECT_EQ(frames, c.frames) << tool_->Stderr();
+  EXPECT_EQ(statuses, c.statuses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovieSequenceEndToEndTest,
+    ::testing::Values(
+        MovieSequenceCase{"CaptureOnlyStays", "0", 2, 1, {0, 0, 0}, {0, 0, 0}},
+        // From the last frame on every signal is answered 1, and the last frame is written.
+        MovieSequenceCase{"StopAtEnd", "1", 0, 1, {0, 1, 2, 3, 3}, {0, 0, 0, 1, 1}},
+        MovieSequenceCase{"SeekTwoLoops", "0", 1, 2, {0, 2, 3, 0, 2}, {0, 0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<MovieSequenceCase>& p) { return std::string(p.param.name); });
+
 // ---- end of the pictures block ----
 
 }  // namespace
