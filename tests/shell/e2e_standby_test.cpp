@@ -431,6 +431,11 @@ struct MovieSequenceCase {
   std::vector<int> statuses;
 };
 
+void PrintTo(const MovieSequenceCase& c, std::ostream* os) {
+  *os << c.name << " (loop_mode " << c.loop_mode << ", CaptureMode " << c.capture_mode
+      << ", FrameStep " << c.frame_step << ")";
+}
+
 class MovieSequenceEndToEndTest : public StandbyPicturesEndToEndTest,
                                   public ::testing::WithParamInterface<MovieSequenceCase> {
  protected:

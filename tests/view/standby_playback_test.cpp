@@ -125,6 +125,10 @@ struct FailedStartCase {
   bool test_movie = false;
 };
 
+void PrintTo(const FailedStartCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class FailedStartTest : public StandbyPlaybackTest,
                         public ::testing::WithParamInterface<FailedStartCase> {};
 
@@ -314,6 +318,11 @@ struct MovieCase {
   std::vector<std::int64_t> positions;
   std::vector<std::int32_t> statuses;
 };
+
+void PrintTo(const MovieCase& c, std::ostream* os) {
+  *os << c.name << " (CaptureMode " << c.capture_mode << ", FrameStep " << c.frame_step
+      << ", loop_mode " << c.loop_mode << ")";
+}
 
 class MovieSequenceTest : public StandbyPlaybackTest,
                           public ::testing::WithParamInterface<MovieCase> {};
