@@ -1,6 +1,6 @@
 #pragma once
 // The bottom strip as a button in data play: the hand cursor over it while nothing is
-// shown, and a click there opens a movie file.
+// shown, and a click there opens a movie file. Never in stand-by, whatever `mode` says.
 
 #include <cstdint>
 
@@ -18,12 +18,14 @@ class HotStrip {
   // Mouse move with the pointer at `y` (client coordinates).
   void OnMouseMove(std::int32_t y);
   // Set cursor: true shows the hand cursor; false leaves the window's arrow.
-  bool WantsHandCursor() const { return state_.strip_hot; }
+  bool WantsHandCursor() const;
   void OnLeftButtonDown();
   // True when the click opens a movie file (command 32784, run directly).
   bool OnLeftButtonUp() const;
 
  private:
+  bool InDataPlay() const;
+
   const RunContext& context_;
   ViewState& state_;
   const ViewSurface& surface_;

@@ -116,6 +116,8 @@ int ListPlayer::FailToRead(const std::string& entry) {
   }
   ShowPlainBox(ports_.messages, FormatString(string_id::kReadFailed, entry.c_str()));
   // The previous picture stays; `list_index` names the one that failed.
+  if (settings.wakeup_mode != WakeupMode::kNone)
+    return -1;  // stand-by: no timer runs and the playback commands stay withdrawn
   state_.paused = false;
   commands_.Pause();
   return -1;

@@ -31,6 +31,7 @@ void ModeController::StartView() {
 }
 
 void ModeController::EnterDataPlayMode() {
+  state_.source_failed = false;  // a failed stand-by start is behind us: layout runs again
   state_.strip_hot = true;
   state_.movie_open = state_.paused = state_.camera_connected = state_.list_shown = false;
   context_.settings().mode = SourceKind::kMovie;
@@ -41,6 +42,7 @@ void ModeController::EnterDataPlayMode() {
 }
 
 void ModeController::EnterCameraCaptureMode() {
+  state_.source_failed = false;  // a failed stand-by start is behind us: layout runs again
   state_.strip_hot = state_.movie_open = state_.paused = false;
   state_.camera_connected = state_.list_shown = false;
   context_.settings().mode = SourceKind::kCamera;

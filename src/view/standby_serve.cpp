@@ -35,22 +35,23 @@ void StandbyServer::ServeTaskSignal(const TaskSignalEvent& event) {
     return;
   const TaskSignalRecord& record = event.record;
   Answer answer;
-  if (record.request == 1) {
+  if (record.request == 1)
     parts_.ports.close.PostCloseRequest();
-  } else {
-    switch (context.settings().mode) {
-      case SourceKind::kCamera:
-        answer = ServeCamera(record.image_id);
-        break;
-      case SourceKind::kImageListOrFolder:
-        answer = ServeList(record.image_id);
-        break;
-      case SourceKind::kMovie:
-        answer = ServeMovie(record.image_id);
-        break;
-    }
-  }
+  else if (!parts_.state.source_failed)  // else no stand-by source is prepared: nothing to serve
+    answer = ServeSource(record.image_id);
   parts_.ports.board.SignalRespons(record.task_id, answer.status, answer.error);
+}
+
+StandbyServer::Answer StandbyServer::ServeSource(std::int32_t image_id) {
+  switch (parts_.context.settings().mode) {
+    case SourceKind::kCamera:
+      return ServeCamera(image_id);
+    case SourceKind::kImageListOrFolder:
+      return ServeList(image_id);
+    case SourceKind::kMovie:
+      return ServeMovie(image_id);
+  }
+  return {};
 }
 
 StandbyServer::Answer StandbyServer::ServeCamera(std::int32_t image_id) {

@@ -35,6 +35,8 @@ class StandbyServer final : public StandbyService {
   int MovieStartFailed();
   int StartPictures(SourceType type);
 
+  // By `mode`; only once a stand-by source was started.
+  Answer ServeSource(std::int32_t image_id);
   Answer ServeCamera(std::int32_t image_id);
   Answer ServeList(std::int32_t image_id);
   Answer ServeMovie(std::int32_t image_id);

@@ -7,6 +7,7 @@
 #include "resources/string_table.h"
 #include "sources/pictures/code_page.h"
 #include "sources/pictures/folder_source.h"
+#include "view/slider_model.h"
 #include "view/standby_server.h"
 #include "view/status_texts.h"
 
@@ -34,9 +35,15 @@ int StandbyServer::StartStandby() {
   parts_.sources.camera.set_stretch(Stretch::kKeepAspect);
   parts_.ports.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kStandby));
   state.source_failed = false;
+  // Every way in has let go of the source shown before; nothing is shown until this start does.
+  state.movie_open = state.camera_connected = false;
   // The name of a list picture shown before belongs to that list, not to the new source (a
   // list or folder sets its own when it shows its first picture).
   state.source_suffix.clear();
+  // Nor do the size and position panes: each source writes the ones it has, and a failed start
+  // writes none.
+  parts_.ports.status.SetStatusText(status_pane::kPicture, {});
+  parts_.ports.status.SetStatusText(status_pane::kPosition, {});
   switch (context.record().type) {
     case SourceType::kCamera:
       return StartCamera();
@@ -114,8 +121,8 @@ int StandbyServer::StartMovie() {
     movie.AttachVideoWindow(*window);
   movie.Run();
   movie.Pause();
-  const std::int32_t frames_per_step = movie.frame_format() == 1 ? 1 : 100;
-  ports.slider.CreateForMovie(VideoRect{}, movie.stop_position(), frames_per_step);
+  ports.slider.CreateForMovie(VideoRect{}, movie.stop_position(),
+                              SliderModel::FramesPerStepFor(movie.frame_format()));
   ports.status.SetStatusText(status_pane::kPicture,
                              PictureSizeText(movie.video_width(), movie.video_height()));
   ports.status.SetStatusText(status_pane::kPosition, MoviePositionText(0, movie.stop_position()));
@@ -125,8 +132,10 @@ int StandbyServer::StartMovie() {
   return 0;
 }
 
+// Stays in stand-by as a failed camera or list start does: every command but 32822 disabled,
+// nothing served until a stand-by source is started. Falling back to data play here would let
+// the user play a movie that the next task signal then writes into the board.
 int StandbyServer::MovieStartFailed() {
-  RunContext& context = parts_.context;
   const ViewPorts& ports = parts_.ports;
   parts_.sources.movie.Release();
   parts_.state.source_failed = true;
@@ -134,12 +143,7 @@ int StandbyServer::MovieStartFailed() {
     ports.slider.Destroy();
   if (ports.data_play_window.exists())
     ports.data_play_window.Destroy();
-  parts_.modes.EnterDataPlayMode();
   parts_.state.source_text.clear();
-  ports.status.SetStatusText(status_pane::kPicture, {});
-  ports.status.SetStatusText(status_pane::kPosition, {});
-  context.command_states().standby = CommandState::kEnabled;
-  context.command_states().stretch = CommandState::kEnabled;
   ports.surface.Redraw();
   return -1;
 }

@@ -31,7 +31,7 @@ struct ViewParts {
   CaptureSettings& capture;
   ViewSources sources;
   const ViewPorts& ports;
-  ModeController& modes;      // EnterDataPlayMode for a failed stand-by start
+  ModeController& modes;      // the entries into data play and camera capture
   ChildPlacement& placement;  // PlaceSlider
   PlaybackEngine& playback;   // ShowListFrame for the stand-by service
 };

@@ -26,8 +26,10 @@ struct ViewState {
   bool movie_open = false;     // a movie is opened and shown
   bool paused = false;
   bool camera_connected = false;
-  bool list_shown = false;     // an image list picture is shown and the slider placed
-  bool source_failed = false;  // the last stand-by start or picture failed: no layout
+  bool list_shown = false;  // an image list picture is shown and the slider placed
+  // The last stand-by start or picture failed: no layout, and no signal is served (each is
+  // answered 0). A successful start and the entry into a mode clear it.
+  bool source_failed = false;
   // The image list picture on show (playback replaces it; painting reads it).
   std::shared_ptr<const FrameBitmap> frame_bitmap;
   // The image list or folder being shown: filled by Play (data play) or the stand-by start,

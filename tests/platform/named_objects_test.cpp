@@ -510,6 +510,48 @@ TEST_F(ControlSocketTest, QuietPeersNeverDelayTheWindowOrOtherHosts) {
   }
 }
 
+// At most kMaxOpenConnections are open at once: the one after them is closed unread, and once
+// one of them is served a newcomer is taken again.
+TEST_F(ControlSocketTest, ConnectionsBeyondTheCapAreClosedUnreadUntilOneIsServed) {
+  ASSERT_TRUE(ControlServer::Listen("Lumora2", server_));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = ControlSocketPath(*RuntimeDirectory(), "Lumora2");
+  std::memcpy(address.sun_path, path.c_str(), path.size());
+  const auto connect_peer = [&] {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+    EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(server_.ServePending(handler_), 0);
+    return fd;
+  };
+  // Closed by the server: its end reads as the end of the stream at once.
+  const auto closed = [](const UniqueFd& fd) {
+    pollfd p{fd.get(), POLLIN, 0};
+    char byte = 0;
+    return ::poll(&p, 1, 0) == 1 && ::recv(fd.get(), &byte, 1, MSG_DONTWAIT) == 0;
+  };
+  std::vector<UniqueFd> peers;
+  for (std::size_t i = 0; i < kMaxOpenConnections; ++i)
+    peers.push_back(connect_peer());
+  EXPECT_EQ(server_.open_connections(), kMaxOpenConnections);
+  for (const UniqueFd& peer : peers)
+    EXPECT_FALSE(closed(peer));
+
+  const UniqueFd one_too_many = connect_peer();
+  EXPECT_TRUE(closed(one_too_many));
+  EXPECT_EQ(server_.open_connections(), kMaxOpenConnections);
+
+  // One of them asks to bring the window to the front and is answered.
+  const auto request = static_cast<std::uint32_t>(ControlMessage::kBringToFront);
+  ASSERT_EQ(::send(peers[5].get(), &request, sizeof request, MSG_NOSIGNAL), 4);
+  EXPECT_EQ(server_.ServePending(handler_), 1);
+  EXPECT_EQ(handler_.fronts, 1);
+  EXPECT_EQ(server_.open_connections(), kMaxOpenConnections - 1);
+  const UniqueFd newcomer = connect_peer();
+  EXPECT_FALSE(closed(newcomer));
+  EXPECT_EQ(server_.open_connections(), kMaxOpenConnections);
+}
+
 TEST(ControlRequestParser, ReadsOnlyWhatARequestNeeds) {
   const auto words = [](std::initializer_list<std::uint32_t> values, std::size_t extra = 0) {
     std::vector<std::uint8_t> bytes;

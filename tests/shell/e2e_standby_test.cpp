@@ -313,5 +313,173 @@ TEST_F(StandbyEndToEndTest, FetchWithoutSharedBlockRestartsTheCurrentRecord) {
   EXPECT_EQ(BoardPicture(1), 0);
 }
 
+// ---- Pictures reach the board upright, and a failed picture still answers its signal ----
+
+// A kSide x kSide bitmap whose upper half is `top` and lower half `bottom`, at 24 or 8 bits per
+// pixel (8 bits: a grey colour table, so an index is its grey); rows bottom-up as a BMP stores
+// them.
+void WriteTwoGreyBitmap(const fs::path& path, int bits, std::uint8_t top, std::uint8_t bottom) {
+  const std::uint32_t bytes_per_pixel = static_cast<std::uint32_t>(bits) / 8;
+  const std::uint32_t stride = (kSide * bytes_per_pixel + 3) / 4 * 4;
+  const std::uint32_t colours = bits == 8 ? 256 : 0;
+  const std::uint32_t offset = 54 + 4 * colours;
+  std::vector<std::uint8_t> file(offset + stride * kSide, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(file.size()));
+  put32(10, offset);
+  put32(14, 40);
+  put32(18, kSide);
+  put32(22, kSide);
+  file[26] = 1;
+  file[28] = static_cast<std::uint8_t>(bits);
+  put32(34, stride * kSide);
+  put32(46, colours);
+  for (std::uint32_t i = 0; i < colours; ++i)
+    for (std::uint32_t c = 0; c < 3; ++c)
+      file[54 + 4 * i + c] = static_cast<std::uint8_t>(i);
+  for (int row = 0; row < kSide; ++row) {  // row 0 is the bottom one
+    const std::uint8_t grey = row < kSide / 2 ? bottom : top;
+    std::fill_n(file.begin() + offset + row * stride, kSide * bytes_per_pixel, grey);
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+class StandbyPicturesEndToEndTest : public StandbyEndToEndTest {
+ protected:
+  // A list of the given picture files, in order.
+  std::string ListOf(const std::vector<fs::path>& pictures) {
+    const fs::path list = dir_ / "named.lst";
+    std::ofstream out(list, std::ios::binary);
+    out << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=" << pictures.size() << "\r\n";
+    for (const fs::path& picture : pictures)
+      out << picture.string() << "\r\n";
+    return list.string();
+  }
+  // The grey of the top-left and of the bottom-left pixel of board image `image`, as the board
+  // holds it (its first row is the top); -1 each when it cannot be read.
+  std::pair<int, int> TopAndBottomGrey(int image) {
+    const fs::path out = dir_ / "dump.pgm";
+    if (emulator_
+            .Tool("dump --board 0 --image " + std::to_string(image) + " '" + out.string() + "'")
+            .status != 0)
+      return {-1, -1};
+    std::ifstream in(out, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    std::vector<std::uint8_t> pixels((std::istreambuf_iterator<char>(in)), {});
+    if (magic != "P5" || width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+      return {-1, -1};
+    return {pixels[0], pixels[static_cast<std::size_t>(width) * (height - 1)]};
+  }
+};
+
+TEST_F(StandbyPicturesEndToEndTest, PicturesOfEveryFormatReachTheBoardUpright) {
+  WriteTwoGreyBitmap(dir_ / "upright24.bmp", 24, 220, 40);
+  WriteTwoGreyBitmap(dir_ / "upright8.bmp", 8, 180, 80);
+  WriteTwoGreyBitmap(dir_ / "for_png.bmp", 24, 140, 20);
+  const std::string convert = std::string(LUMORA_FFMPEG) + " -v error -y -i '" +
+                              (dir_ / "for_png.bmp").string() + "' '" +
+                              (dir_ / "upright.png").string() + "'";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  Launch("3", ListOf({dir_ / "upright24.bmp", dir_ / "upright8.bmp", dir_ / "upright.png"}), "0");
+  std::vector<std::pair<int, int>> served;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Signal(1).status, 0);
+    served.push_back(TopAndBottomGrey(1));
+  }
+  EXPECT_EQ(served, (std::vector<std::pair<int, int>>{{220, 40}, {180, 80}, {140, 20}}))
+      << tool_->Stderr();
+}
+
+// A picture that cannot be read after an advance: the signal is answered, the picture before it
+// stays served, and the list then moves past it.
+TEST_F(StandbyPicturesEndToEndTest, APictureFailureAfterAnAdvanceStillAnswersTheSignal) {
+  Launch("3",
+         ListOf({pictures_ / "p0.bmp", pictures_ / "p1.bmp", dir_ / "missing.bmp",
+                 pictures_ / "p3.bmp"}),
+         "0");
+  std::vector<int> pictures;
+  std::vector<int> statuses;
+  for (int i = 0; i < 4; ++i) {
+    statuses.push_back(Signal(1).status);
+    pictures.push_back(BoardPicture(1));
+  }
+  EXPECT_EQ(pictures, (std::vector<int>{0, 1, 1, 3})) << tool_->Stderr();
+  EXPECT_EQ(statuses, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_NE(tool_->Stderr().find("missing.bmp"), std::string::npos);
+  EXPECT_TRUE(tool_->Running());
+}
+
+// A movie of four frames (GreyMovie) in stand-by, moved as the stored capture settings say.
+struct MovieSequenceCase {
+  const char* name;
+  const char* loop_mode;
+  int capture_mode;
+  int frame_step;
+  std::vector<int> frames;  // the frame each signal wrote
+  std::vector<int> statuses;
+};
+
+void PrintTo(const MovieSequenceCase& c, std::ostream* os) {
+  *os << c.name << " (loop_mode " << c.loop_mode << ", CaptureMode " << c.capture_mode
+      << ", FrameStep " << c.frame_step << ")";
+}
+
+class MovieSequenceEndToEndTest : public StandbyPicturesEndToEndTest,
+                                  public ::testing::WithParamInterface<MovieSequenceCase> {
+ protected:
+  // The frame whose grey is nearest to image 1's, the luma range expanded to full range.
+  int BoardFrame() {
+    const int grey = BoardGrey(1);
+    int best = -1;
+    for (int n = 0, best_distance = 256; n < 4; ++n) {
+      const int distance = std::abs(grey - (40 + 30 * n - 16) * 255 / 219);
+      if (distance < best_distance) {
+        best = n;
+        best_distance = distance;
+      }
+    }
+    return best;
+  }
+};
+
+TEST_P(MovieSequenceEndToEndTest, FramesReachTheBoardAsTheCaptureSettingsSay) {
+  const MovieSequenceCase& c = GetParam();
+  StoreCaptureSettings(c.capture_mode, c.frame_step);
+  const std::string movie = GreyMovie(dir_, 4);
+  ASSERT_FALSE(movie.empty());
+  Launch("2", movie, c.loop_mode);
+  std::vector<int> frames;
+  std::vector<int> statuses;
+  for (std::size_t i = 0; i < c.frames.size(); ++i) {
+    statuses.push_back(Signal(1).status);
+    frames.push_back(BoardFrame());
+  }
+  EXPECT_EQ(frames, c.frames) << tool_->Stderr();
+  EXPECT_EQ(statuses, c.statuses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovieSequenceEndToEndTest,
+    ::testing::Values(
+        MovieSequenceCase{"CaptureOnlyStays", "0", 2, 1, {0, 0, 0}, {0, 0, 0}},
+        // From the last frame on every signal is answered 1, and the last frame is written.
+        MovieSequenceCase{"StopAtEnd", "1", 0, 1, {0, 1, 2, 3, 3}, {0, 0, 0, 1, 1}},
+        MovieSequenceCase{"SeekTwoLoops", "0", 1, 2, {0, 2, 3, 0, 2}, {0, 0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<MovieSequenceCase>& p) { return std::string(p.param.name); });
+
+// ---- end of the pictures block ----
+
 }  // namespace
 }  // namespace lumora

@@ -305,8 +305,10 @@ TEST_F(StandbyListTest, InHostStandbyAMissingPictureIsNamedAndThePreviousOneStay
   EXPECT_EQ(Shown(), 0);
   EXPECT_EQ(core_.state().list_index, 2);
   EXPECT_TRUE(core_.state().paused);
-  EXPECT_EQ(States().pause, k1);
-  EXPECT_EQ(States().step, k0);
+  // Stand-by runs no timer: no Pause is run and the playback commands stay withdrawn.
+  EXPECT_FALSE(timer_->running);
+  EXPECT_EQ(States().pause, k2);
+  EXPECT_EQ(States().step, k2);
   EXPECT_EQ(context_->settings().wakeup_mode, WakeupMode::kHost);
 }
 

@@ -240,16 +240,21 @@ TEST_F(StandbyServerTest, NewSourceDropsThePictureNameOfTheListBefore) {
   EXPECT_EQ(core.state().source_text, "デバイス0 : Lumora2 Virtual Camera 1");
 }
 
-TEST_F(StandbyServerTest, MissingMovieReturnsToDataPlay) {
+// Like every failed start, a missing movie leaves the tool in stand-by with nothing shown: no
+// fallback to data play, where the user could play a movie the board would then be served.
+TEST_F(StandbyServerTest, MissingMovieStaysInStandbyWithNothingShown) {
   ViewCore& core = Start(SourceType::kMovie, (folder_.path() / "missing.avi").string());
-  EXPECT_TRUE(core.state().source_text.empty() ||
-              core.state().source_text == "再生するファイルを開いてください");
+  EXPECT_TRUE(core.state().source_text.empty());
   EXPECT_FALSE(core.state().movie_open);
+  EXPECT_TRUE(core.state().source_failed);
   EXPECT_FALSE(data_play_.exists());
+  EXPECT_FALSE(slider_.exists());
   EXPECT_EQ(context_->settings().mode, SourceKind::kMovie);
-  EXPECT_EQ(status_.panes[1], "データ再生モード");
+  EXPECT_EQ(status_.panes[1], "映像入力待ち受けモード");
   EXPECT_EQ(status_.panes[2], "");
-  EXPECT_EQ(context_->command_states().stretch, CommandState::kEnabled);
+  EXPECT_EQ(context_->command_states().stretch, CommandState::kDisabled);
+  EXPECT_EQ(context_->command_states().open, CommandState::kDisabled);
+  EXPECT_EQ(context_->command_states().standby, CommandState::kEnabledChecked);
   // WakeupMode stays: a signal is answered 0.
   Signal(1, 4);
   EXPECT_EQ(board_.responses, (std::vector<Response>{{1, 0, 0}}));
