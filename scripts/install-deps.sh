@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format ccache
-  # window toolkit (widgets, test) and extra image formats for the decoder route
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
+  # window toolkit (widgets, test), extra image formats for the decoder route, and the
+  # toolkit's own texts (file dialogs, Yes/No) in the user interface's language
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev qt6-translations-l10n
   # movies and cameras
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   # tests and benchmarks

@@ -25,11 +25,12 @@ std::optional<std::uint32_t> ParseUnsigned(std::string_view text) {
 }
 
 int CaptureModeSetting::ReadControls(bool checked, int mode, std::string_view step_text) {
+  // In the controls' order: the check box and the radios are read before the step fails.
+  values_.check = checked ? 1 : 0;
+  values_.mode = mode;
   const std::optional<std::uint32_t> step = ParseUnsigned(step_text);
   if (!step)
     return -1;
-  values_.check = checked ? 1 : 0;
-  values_.mode = mode;
   values_.step = *step;
   return 0;
 }

@@ -29,8 +29,9 @@ class CaptureModeSetting {
   // The radios, the step edit and the up-down are enabled exactly while this holds.
   bool choices_enabled() const { return values_.check == 1; }
 
-  // Reads the controls into the values (check box clicks and OK). -1, values unchanged, when
-  // the step text is not an unsigned number; the caller shows the validation message.
+  // Reads the controls into the values (check box clicks and OK). -1 when the step text is
+  // not an unsigned number: the check and the mode are read, the step is kept, and the caller
+  // shows the validation message. So the choices follow a click on the check box even then.
   int ReadControls(bool checked, int mode, std::string_view step_text);
 
   // The edit's value after one up-down step (+1 or -1), kept in the up-down range.

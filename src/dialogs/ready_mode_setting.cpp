@@ -1,5 +1,7 @@
 #include "dialogs/ready_mode_setting.h"
 
+#include <algorithm>
+
 #include "core/leading_integer.h"
 #include "core/text_convert.h"
 #include "resources/dialog_text_ids.h"
@@ -96,6 +98,9 @@ int ReadyModeSetting::StoreToParamInfo(ParamInfo& record) const {
 void ReadyModeSetting::Open(bool yuy2_supported, AppSettings& folders) {
   folders_ = &folders;
   controls_ = ReadyModeControls{};
+  // The stored camera comes up selected while it is still listed (the camera handler falls
+  // back to the first otherwise), so OK without a change keeps it.
+  controls_.devices.selection = std::max(ParseLeadingInteger(std::string_view(camera_number)), 0);
   controls_.rect_texts = {std::to_string(sx), std::to_string(sy), std::to_string(xlng),
                           std::to_string(ylng)};
   CheckRectangle();

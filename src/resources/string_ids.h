@@ -67,6 +67,9 @@ inline constexpr std::uint32_t kFileOpenError = 180;  // "ファイルオープ�
 inline constexpr std::uint32_t kOutOfMemory = 184;  // "メモリ確保に失敗しました"
 inline constexpr std::uint32_t kReadFailed = 190;   // "%s の読み込みに失敗しました"
 inline constexpr std::uint32_t kCameraSizeRefused = 191;  // "幅:%d, 高さ:%d には設定できません！"
+// Refused saves of an image list file: a name the list's code page cannot hold, a failed write.
+inline constexpr std::uint32_t kListNameNotSavable = 203;  // "lstファイルに保存できない..."
+inline constexpr std::uint32_t kListWriteFailed = 204;  // "lstファイルの書き込みに失敗しました"
 
 // The board.
 inline constexpr std::uint32_t kBoardInterfaceErrorQuit =

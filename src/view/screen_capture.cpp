@@ -1,8 +1,11 @@
 #include "view/screen_capture.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <QStandardPaths>
+#include <QString>
+
 #include <system_error>
 
 #include "resources/string_table.h"
@@ -10,17 +13,38 @@
 namespace lumora {
 namespace {
 
+// An installed program's folder: the package manager's, never the user's.
+bool IsSystemFolder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  const std::string path = std::filesystem::weakly_canonical(folder, ignored).string() + "/";
+  return path.starts_with("/usr/") || path.starts_with("/opt/");
+}
+
+// Whether this user can create files in `folder`, found by creating one: the permission bits
+// alone say yes to root everywhere, and nothing of a read-only or special file system.
+bool CanCreateFilesIn(const std::filesystem::path& folder) {
+  std::string probe = (folder / ".lumora2-probe-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+// The user's pictures folder as the desktop names it (user-dirs, localised names included).
 std::filesystem::path UserPicturesFolder() {
-  if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures)
-    return pictures;
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : "/tmp") / "Pictures";
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty())
+    return pictures.toStdString();
+  return std::filesystem::temp_directory_path() / "Pictures";
 }
 
 }  // namespace
 
 std::filesystem::path CaptureFolder(const std::string& program_directory) {
-  if (!program_directory.empty() && ::access(program_directory.c_str(), W_OK | X_OK) == 0)
+  if (!program_directory.empty() && !IsSystemFolder(program_directory) &&
+      CanCreateFilesIn(program_directory))
     return std::filesystem::path(program_directory) / "";
   const std::filesystem::path folder = UserPicturesFolder() / "Lumora2" / "";
   std::error_code ignored;  // a folder that cannot be made fails the save, which reports it
@@ -56,8 +80,9 @@ bool ScreenCapture::Capture() {
     default:
       return true;
   }
+  // The file's name fits the message line; its folder shows when the pointer rests there.
   if (saved == 0 && had_frame)
-    status_.SetStatusText(status_pane::kMessage, path.string());
+    status_.SetStatusTextWithTip(status_pane::kMessage, path.filename().string(), path.string());
   return true;
 }
 

@@ -2,7 +2,8 @@
 // Screen capture 32804: saves the frame the movie (data play) or the camera (camera capture)
 // delivers as a numbered BMP file. Two counters, one per source, start at 0 with every run and
 // advance on every attempt, so a failed capture leaves a gap in the numbers. The sources write
-// the file and report their own failures; on success the status line names the file.
+// the file and report their own failures; on success the status line names the file, with
+// its full path as the line's tip.
 // Main thread only.
 
 #include <cstdint>
@@ -14,10 +15,10 @@
 
 namespace lumora {
 
-// Where the capture files go: the program's folder when it is writable (a copy unpacked by
-// hand), else "Lumora2" in the user's pictures folder ($XDG_PICTURES_DIR, or ~/Pictures when
-// that is unset), created when missing. An installed program's folder (/usr/bin) is not
-// writable. Ends with a separator.
+// Where the capture files go: the program's folder when this user can create files in it and
+// it is not an installed system folder (/usr, /opt), as for a copy unpacked by hand; else
+// "Lumora2" in the user's pictures folder as the desktop names it, created when missing. Ends
+// with a separator.
 std::filesystem::path CaptureFolder(const std::string& program_directory);
 
 // "DataPlay Capture%04u.bmp" and "CapCam Capture%04u.bmp".

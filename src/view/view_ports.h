@@ -29,6 +29,12 @@ class StatusPanes {
   virtual ~StatusPanes() = default;
   // Sets the pane's text and repaints it at once.
   virtual void SetStatusText(int pane, const std::string& text) = 0;
+  // The same, with a longer form that shows while the pointer rests on the pane (a file name
+  // and its full path). Panes without tips show the text alone.
+  virtual void SetStatusTextWithTip(int pane, const std::string& text, const std::string& tip) {
+    static_cast<void>(tip);
+    SetStatusText(pane, text);
+  }
 };
 
 // The view's own window.

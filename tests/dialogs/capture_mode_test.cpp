@@ -83,17 +83,32 @@ TEST_F(CaptureModeTest, CheckBoxOffDisablesTheChoicesWhichKeepTheirValues) {
   EXPECT_EQ(step, "25");
 }
 
+// The message does not stop the check box: the choices follow its new state all the same.
 TEST_F(CaptureModeTest, LettersInTheStepKeepTheDialogOpenWithAMessage) {
   bool open_after_ok = false;
+  std::vector<std::vector<bool>> enabled;  // after each click: box, radios, edit, up-down
   Run([&](QDialog& dialog) {
+    const auto look = [&] {
+      std::vector<bool> seen{Control<QCheckBox>(dialog, Dlg::kCheck)->isChecked()};
+      for (const int id :
+           {Dlg::kStepRadio, Dlg::kSeekRadio, Dlg::kCaptureOnlyRadio, Dlg::kStep, Dlg::kUpDown})
+        seen.push_back(Control<QWidget>(dialog, id)->isEnabled());
+      enabled.push_back(seen);
+    };
     Control<QLineEdit>(dialog, Dlg::kStep)->setText("abc");
     Control<QPushButton>(dialog, Dlg::kOk)->click();
     open_after_ok = dialog.isVisible();
     Control<QCheckBox>(dialog, Dlg::kCheck)->click();
+    look();
+    Control<QCheckBox>(dialog, Dlg::kCheck)->click();
+    look();
     Control<QPushButton>(dialog, Dlg::kCancel)->click();
   });
   EXPECT_TRUE(open_after_ok);
-  ASSERT_EQ(messages_.shown.size(), 2u);  // OK and the check box click
+  ASSERT_EQ(enabled.size(), 2u);
+  EXPECT_EQ(enabled[0], std::vector<bool>(6, false));
+  EXPECT_EQ(enabled[1], std::vector<bool>(6, true));
+  ASSERT_EQ(messages_.shown.size(), 3u);  // OK and the two check box clicks
   EXPECT_EQ(messages_.shown[0].text, "0 から 4294967295 までの整数を入力してください。");
   EXPECT_EQ(values_, (CaptureModeValues{1, 0, 3}));
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -12,6 +14,11 @@
 #include "dialogs/list_edit_model.h"
 #include "dialogs/qt/list_edit_dlg.h"
 #include "dialogs/qt/preview_pictures.h"
+#include "dialogs/qt/qt_file_chooser.h"
+#include "resources/dialog_text_ids.h"
+#include "resources/dialog_texts.h"
+#include "resources/resource_module.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "sources/pictures/image_list_file.h"
 #include "support/recording_message_port.h"
@@ -236,6 +243,37 @@ TEST_F(ListEditTest, ClearAnsweredNoKeepsEverythingAndYesEmptiesTheList) {
   EXPECT_EQ(model_.speed_text(), "50");
 }
 
+// The group box grows with the font (the Japanese one is large); the picture stays inside its
+// frame, below the "プレビュー" title, whatever the font.
+TEST_F(ListEditTest, ThePreviewSitsInsideItsGroupsFrameAtEveryFontSize) {
+  const QFont saved = QApplication::font();
+  const QString title = QString::fromStdString(
+      DialogText(CListEdit::kTemplate, dialog_text::list_editor::kPreviewGroup));
+  for (const int points : {9, 12, 16}) {
+    QFont font = saved;
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    CListEdit dialog(model_);
+    RunModal([&] { return dialog.exec(); },
+             [&](QDialog& shown) {
+               const QGroupBox* group = nullptr;
+               for (const QGroupBox* box : shown.findChildren<QGroupBox*>())
+                 if (box->title() == title)
+                   group = box;
+               const QWidget* preview = shown.findChild<QWidget*>(QStringLiteral("preview"));
+               ASSERT_NE(group, nullptr);
+               ASSERT_NE(preview, nullptr);
+               const QRect frame = group->contentsRect().translated(group->pos());
+               EXPECT_TRUE(frame.contains(preview->geometry()))
+                   << points << " pt: frame " << frame.x() << "," << frame.y() << " "
+                   << frame.width() << "x" << frame.height() << ", preview at "
+                   << preview->geometry().x() << "," << preview->geometry().y();
+               shown.reject();
+             });
+  }
+  QApplication::setFont(saved);
+}
+
 TEST_F(ListEditTest, PreviewShowsTheCannotPreviewPictureForAnUndecodableFile) {
   const std::string good = Picture("good.png");
   const std::filesystem::path broken = scratch_ / "broken.jpg";
@@ -308,6 +346,31 @@ TEST_F(ListEditTest, CancelledSaveDialogKeepsTheEditorOpenWithItsEntries) {
   EXPECT_EQ(files_.requests.back().default_suffix, "lst");
 }
 
+// The file dialogs' filters name each pattern once ("LSTファイル(*.lst)", not
+// "LSTファイル(*.lst) (*.lst)"), and the list Qt filters by is the table's real one.
+TEST(FileDialogFilterTest, EachTableFilterShowsItsPatternsOnce) {
+  for (const bool english : {false, true}) {
+    if (english) {
+      ASSERT_EQ(LoadResourceModule(LUMORA_ENGLISH_MODULE), 0);
+    }
+    for (const std::uint32_t id :
+         {string_id::kMovieFileFilter, string_id::kLstFileFilter, string_id::kPictureFileFilter,
+          string_id::kImageListFileFilter}) {
+      const QString table = QString::fromStdString(LoadString(id));
+      const QStringList parts = table.split(u'|');
+      ASSERT_GE(parts.size(), 2) << id;
+      const QStringList patterns = parts[1].split(u';', Qt::SkipEmptyParts);
+      const QString shown = QtNameFilters(LoadString(id));
+      EXPECT_EQ(shown.count(u'('), 1) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith(u'(' + patterns.join(u' ') + u')')) << shown.toStdString();
+      for (const QString& pattern : patterns)
+        EXPECT_EQ(shown.count(pattern), 1) << shown.toStdString();
+    }
+    if (english)
+      UnloadEnglishResourceModule();
+  }
+}
+
 TEST_F(ListEditTest, NameTheCodePageCannotHoldIsRefusedAndTheOldFileStays) {
   const std::filesystem::path list = scratch_ / "kept.lst";
   const std::string old_bytes = "[VIEW SPEED]\r\n50\r\n[BMP LIST]\r\nNum of list=1\r\n/a.bmp\r\n";
@@ -331,6 +394,39 @@ TEST_F(ListEditTest, NameTheCodePageCannotHoldIsRefusedAndTheOldFileStays) {
   files_.save_file.push_back(new_list.string());
   EXPECT_EQ(fresh.Save(), -1);
   EXPECT_FALSE(std::filesystem::exists(new_list));
+}
+
+// With Lang 1 every Japanese file name meets this refusal, so the English set says it in English.
+TEST_F(ListEditTest, TheRefusalOfANameReadsInTheLanguageOfTheTexts) {
+  struct Case {
+    bool english;
+    TextLocale locale;
+    const char* name;
+  };
+  for (const Case& c : {Case{false, TextLocale::kJapanese, "smile😀.png"},
+                        Case{true, TextLocale::kEnglish, "写真.png"}}) {
+    if (c.english) {
+      ASSERT_EQ(LoadResourceModule(LUMORA_ENGLISH_MODULE), 0);
+    }
+    lumora::testing::RecordingMessagePort messages;
+    ListEditModel model(files_, messages, c.locale);
+    model.Start();
+    const std::string picture = Picture(c.name);
+    files_.open_files.push_back({picture});
+    model.Add();
+    files_.save_file.push_back((scratch_ / "refused.lst").string());
+    EXPECT_EQ(model.Save(), -1);
+    ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+    const std::string text = messages.shown[0].text;
+    EXPECT_EQ(text, FormatString(string_id::kListNameNotSavable, picture.c_str()));
+    // Outside the file name, the English text is plain ASCII; the built-in one is Japanese.
+    const std::string wording = text.substr(0, text.rfind(picture));
+    const bool ascii = std::all_of(wording.begin(), wording.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    EXPECT_EQ(ascii, c.english) << wording;
+    if (c.english)
+      UnloadEnglishResourceModule();
+  }
 }
 
 }  // namespace

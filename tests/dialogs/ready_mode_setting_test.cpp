@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -110,6 +111,40 @@ TEST_F(ReadyModeTest, RectangleCheckTurnsTheTextsRedAndBack) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(record.sx, 0);
   EXPECT_EQ(record.xlng, 2048);
+}
+
+// The red of an out-of-range rectangle is for the enabled controls; a disabled one (the
+// "Compress Range" box of a list, the loop radios of a camera) still looks disabled.
+TEST_F(ReadyModeTest, DisabledControlsKeepTheDisabledColourWhileTheTextsAreRed) {
+  const QColor disabled = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+  ASSERT_NE(disabled, QColor(Qt::red));
+  struct Case {
+    SourceType type;
+    const char* name;
+    std::vector<int> disabled_controls;
+  };
+  const std::vector<Case> cases = {
+      {SourceType::kImageList, "/lists/a.lst", {Form::kCompressRange}},
+      {SourceType::kCamera, "0", {Form::kLoopOn, Form::kLoopOff}},
+  };
+  for (const Case& c : cases) {
+    ParamInfo record = Record(c.type, c.name);
+    record.sx = 1;
+    record.xlng = 2048;  // out of range from the start
+    Run(record, true, [&](QDialog& form) {
+      QLabel* limit = Control<QLabel>(form, Form::kLimitText);
+      EXPECT_EQ(limit->text().toStdString(), LoadString(166));
+      EXPECT_EQ(limit->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
+      for (const int id : c.disabled_controls) {
+        QAbstractButton* control = Control<QAbstractButton>(form, id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_FALSE(control->isEnabled()) << id;
+        EXPECT_EQ(control->palette().color(QPalette::Disabled, QPalette::WindowText), disabled)
+            << id;
+      }
+      form.reject();
+    });
+  }
 }
 
 TEST_F(ReadyModeTest, RectangleRule) {
@@ -244,6 +279,22 @@ TEST_F(ReadyModeTest, SecondDeviceListsItsOwnFormatsAndIsStored) {
   });
   ASSERT_EQ(result, 1);
   EXPECT_EQ(FieldText(record.param_name), u"1");
+}
+
+// Reopening with camera 1 stored shows camera 1, and OK keeps it; a stored camera that is
+// no longer listed falls back to the first.
+TEST_F(ReadyModeTest, TheStoredCameraIsPreselectedWhileItIsListed) {
+  for (const auto& [stored, shown] : {std::pair{"1", 1}, std::pair{"0", 0}, std::pair{"7", 0}}) {
+    ParamInfo record = Record(SourceType::kCamera, stored);
+    int selected = -1;
+    const int result = Run(record, true, [&](QDialog& form) {
+      selected = Control<QComboBox>(form, Form::kDevices)->currentIndex();
+      Control<QPushButton>(form, Form::kOk)->click();
+    });
+    EXPECT_EQ(selected, shown) << stored;
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(FieldText(record.param_name), ToUtf16(std::to_string(shown))) << stored;
+  }
 }
 
 TEST_F(ReadyModeTest, Yuy2IsOfferedOnlyWhenTheBoardTakesIt) {

@@ -13,6 +13,7 @@
 #include "resources/resource_module.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/brd_no_input_dlg.h"
+#include "shell/qt/qt_startup_ports.h"
 #include "support/recording_message_port.h"
 
 namespace lumora {
@@ -148,6 +149,23 @@ TEST(DialogTexts, FollowTheLoadedSet) {
   const Expected japanese = shown();
   EXPECT_EQ(japanese.about_title, "バージョン情報 Lumora2");
   EXPECT_EQ(japanese.board_cancel, "キャンセル");
+}
+
+// Qt's own texts follow "Lang": the file dialogs' labels and the Yes/No of a question are
+// Japanese with Lang 0 (Debian's qt6-translations-l10n) and Qt's English otherwise.
+TEST(QtOwnTextsTest, TheToolkitsTextsFollowTheLanguage) {
+  App();
+  const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+  const auto look_in = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+  QtSystemPort system;
+  system.SetTextLocale(false);
+  EXPECT_TRUE(yes().contains(QStringLiteral("はい"))) << yes().toStdString();
+  EXPECT_NE(look_in(), QStringLiteral("Look in:"));
+  system.SetTextLocale(true);
+  EXPECT_EQ(yes(), QStringLiteral("&Yes"));
+  EXPECT_EQ(look_in(), QStringLiteral("Look in:"));
+  system.SetTextLocale(false);
+  EXPECT_NE(yes(), QStringLiteral("&Yes"));
 }
 
 }  // namespace

@@ -539,6 +539,28 @@ TEST_F(MainFrameTest, FocusGoesOnToTheViewAndPromptsReachTheMessageLine) {
   EXPECT_EQ(frame.pane(0)->text(), QStringLiteral("レディ"));
 }
 
+// A capture's file name stays on the message line when the pointer leaves a command, with its
+// full path as the line's tip, until the view's next message; an empty message is "レディ".
+TEST_F(MainFrameTest, TheViewsMessageOutlastsACommandsPrompt) {
+  CMainFrame& frame = MakeFrame(SourceKind::kMovie);
+  const auto hover = [&](const QString& prompt) {
+    QStatusTipEvent tip(prompt);
+    QApplication::sendEvent(&frame, &tip);
+    return frame.pane(0)->text();
+  };
+  frame.SetStatusTextWithTip(0, "DataPlay Capture0000.bmp", "/p/DataPlay Capture0000.bmp");
+  EXPECT_EQ(frame.pane(0)->text(), QStringLiteral("DataPlay Capture0000.bmp"));
+  EXPECT_EQ(frame.pane(0)->toolTip(), QStringLiteral("/p/DataPlay Capture0000.bmp"));
+  EXPECT_EQ(hover(QStringLiteral("画面キャプチャ")), QStringLiteral("画面キャプチャ"));
+  EXPECT_EQ(hover(QString{}), QStringLiteral("DataPlay Capture0000.bmp"));
+  EXPECT_EQ(frame.pane(0)->toolTip(), QStringLiteral("/p/DataPlay Capture0000.bmp"));
+
+  frame.SetStatusText(0, "");
+  EXPECT_TRUE(frame.pane(0)->toolTip().isEmpty());
+  EXPECT_EQ(hover(QStringLiteral("停止")), QStringLiteral("停止"));
+  EXPECT_EQ(hover(QString{}), QStringLiteral("レディ"));
+}
+
 TEST_F(MainFrameTest, ToolbarAndStatusBarCommandsShowAndHideThem) {
   CMainFrame& frame = MakeFrame(SourceKind::kMovie);
   frame.show();

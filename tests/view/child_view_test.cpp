@@ -254,7 +254,7 @@ TEST_F(ChildViewTest, TheDataPlayWindowIsAnEmptyDisabledChildHoldingAVideoWindow
 
 TEST(NameFiltersTest, TheStringTableFormBecomesQtFilters) {
   EXPECT_EQ(NameFiltersFromTable("動画ファイル(*avi,*.wmv,*.mpg)|*.avi;*.wmv;*.mpg|"),
-            QStringList{QStringLiteral("動画ファイル(*avi,*.wmv,*.mpg) (*.avi *.wmv *.mpg)")});
+            QStringList{QStringLiteral("動画ファイル(*.avi *.wmv *.mpg)")});
   EXPECT_EQ(NameFiltersFromTable("A|*.a|B|*.b;*.c|"),
             (QStringList{QStringLiteral("A (*.a)"), QStringLiteral("B (*.b *.c)")}));
 }

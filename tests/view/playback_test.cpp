@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "resources/string_table.h"
 #include "sources/pictures/bitmap_file_reader.h"
@@ -417,13 +418,14 @@ TEST_F(PlaybackTest, CapturesAreNumberedPerSourceAndAFailedOneLeavesAGap) {
   core_.OnCommand(CommandId::kScreenCapture);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DataPlay Capture0000.bmp"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DataPlay Capture0001.bmp"));
-  EXPECT_EQ(Pane(0), (dir_ / "DataPlay Capture0001.bmp").string());
+  EXPECT_EQ(Pane(0), "DataPlay Capture0001.bmp");
+  EXPECT_EQ(status_.tips[0], (dir_ / "DataPlay Capture0001.bmp").string());
 
   // A folder in the way of the third file: the save fails and is reported, the number is used.
   std::filesystem::create_directory(dir_ / "DataPlay Capture0002.bmp");
   core_.OnCommand(CommandId::kScreenCapture);
   EXPECT_EQ(messages_.shown.size(), 1u);
-  EXPECT_EQ(Pane(0), (dir_ / "DataPlay Capture0001.bmp").string());
+  EXPECT_EQ(Pane(0), "DataPlay Capture0001.bmp");
   core_.OnCommand(CommandId::kScreenCapture);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DataPlay Capture0003.bmp"));
 
@@ -435,41 +437,53 @@ TEST_F(PlaybackTest, CapturesAreNumberedPerSourceAndAFailedOneLeavesAGap) {
   const std::size_t boxes = messages_.shown.size();
   core_.OnCommand(CommandId::kScreenCapture);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "CapCam Capture0000.bmp"));
-  EXPECT_EQ(Pane(0), (dir_ / "CapCam Capture0000.bmp").string());
+  EXPECT_EQ(Pane(0), "CapCam Capture0000.bmp");
+  EXPECT_EQ(status_.tips[0], (dir_ / "CapCam Capture0000.bmp").string());
   EXPECT_EQ(messages_.shown.size(), boxes);
 }
 
+// The capture folder with HOME and the desktop's settings in a scratch folder.
 class CaptureFolderTest : public ::testing::Test {
  protected:
   CaptureFolderTest() {
-    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"))
-      saved_pictures_ = pictures;
-    saved_home_ = std::getenv("HOME");
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+      if (const char* value = std::getenv(name))
+        saved_[name] = value;
+    }
     ::setenv("HOME", home_.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+    std::filesystem::create_directories(home_ / ".config");
   }
   ~CaptureFolderTest() override {
-    if (saved_pictures_)
-      ::setenv("XDG_PICTURES_DIR", saved_pictures_->c_str(), 1);
-    else
-      ::unsetenv("XDG_PICTURES_DIR");
-    ::setenv("HOME", saved_home_.c_str(), 1);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+      if (const auto saved = saved_.find(name); saved != saved_.end())
+        ::setenv(name, saved->second.c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
   }
   testing::TempDir home_{"lumora2-home"};
-  std::optional<std::string> saved_pictures_;
-  std::string saved_home_;
+  std::map<std::string, std::string> saved_;
 };
 
-TEST_F(CaptureFolderTest, TheProgramFolderWhenWritableElseTheUsersPicturesFolder) {
-  const std::string program = home_.path().string() + "/";
-  EXPECT_EQ(CaptureFolder(program), std::filesystem::path(program));
+// Folders no user can create files in (root included, so the test means the same run by
+// anyone), missing ones and installed system folders all send the captures to the pictures
+// folder the desktop names, localised names included.
+TEST_F(CaptureFolderTest, TheProgramFolderWhenThisUserCanWriteItElseTheUsersPicturesFolder) {
+  const std::filesystem::path unpacked = home_ / "unpacked" / "";
+  std::filesystem::create_directories(unpacked);
+  EXPECT_EQ(CaptureFolder(unpacked.string()), unpacked);
+  EXPECT_TRUE(std::filesystem::is_empty(unpacked));  // the check leaves nothing behind
 
-  const std::string missing = (home_ / "no-such-folder/").string();
-  ::setenv("XDG_PICTURES_DIR", (home_ / "Bilder").c_str(), 1);
-  EXPECT_EQ(CaptureFolder(missing), home_ / "Bilder" / "Lumora2" / "");
+  std::ofstream(home_ / ".config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  for (const std::string& program : std::vector<std::string>{
+           "/proc/", "/usr/bin/", "/opt/lumora2/bin/", (home_ / "no-such-folder/").string()}) {
+    EXPECT_EQ(CaptureFolder(program), home_ / "Bilder" / "Lumora2" / "") << program;
+  }
   EXPECT_TRUE(std::filesystem::is_directory(home_ / "Bilder" / "Lumora2"));
 
-  ::unsetenv("XDG_PICTURES_DIR");
-  EXPECT_EQ(CaptureFolder(missing), home_ / "Pictures" / "Lumora2" / "");
+  std::filesystem::remove(home_ / ".config" / "user-dirs.dirs");
+  EXPECT_EQ(CaptureFolder("/proc/"), home_ / "Pictures" / "Lumora2" / "");
   EXPECT_TRUE(std::filesystem::is_directory(home_ / "Pictures" / "Lumora2"));
 }
 

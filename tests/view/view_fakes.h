@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_states.h"
 #include "sources/camera/camera_video_surface.h"
 #include "support/recording_message_port.h"
 #include "view/list_timer.h"
@@ -26,8 +27,16 @@ constexpr CommandState k3 = CommandState::kDisabledChecked;
 
 class FakeStatus final : public StatusPanes {
  public:
-  void SetStatusText(int pane, const std::string& text) override { panes[pane] = text; }
+  void SetStatusText(int pane, const std::string& text) override {
+    panes[pane] = text;
+    tips.erase(pane);
+  }
+  void SetStatusTextWithTip(int pane, const std::string& text, const std::string& tip) override {
+    SetStatusText(pane, text);
+    tips[pane] = tip;
+  }
   std::map<int, std::string> panes;
+  std::map<int, std::string> tips;
 };
 
 class FakeSurface final : public ViewSurface {

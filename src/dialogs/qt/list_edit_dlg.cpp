@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+
+#include <algorithm>
 
 #include "dialogs/qt/dialog_units.h"
 #include "dialogs/qt/preview_area.h"
@@ -32,9 +36,24 @@ QImage ResourcePicture(std::uint32_t id) {
   return TextPicture(picture ? QString::fromStdString(picture->text) : QString());
 }
 
-// The preview's place in pixels of the client area, whatever the font.
-constexpr int kPreviewLeft = 20;
-constexpr int kPreviewTop = 25;
+// The preview's place: its fixed size, centred in the frame of the "プレビュー" group, below
+// the group's title however large the font draws it (clamped to the frame's top left corner).
+// The frame is asked of the style, as the group itself does once it is polished.
+QRect PreviewPlace(const QGroupBox& group) {
+  QStyleOptionGroupBox option;
+  option.initFrom(&group);
+  option.text = group.title();
+  option.textAlignment = group.alignment();
+  option.lineWidth = 1;
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  const QRect frame =
+      group.style()
+          ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, &group)
+          .translated(group.pos());
+  const int left = frame.left() + std::max(0, (frame.width() - kPreviewWidth) / 2);
+  const int top = frame.top() + std::max(0, (frame.height() - kPreviewHeight) / 2);
+  return QRect(left, top, kPreviewWidth, kPreviewHeight);
+}
 
 int RunEditor(ListEditModel& model, QtFileChooser& files, QWidget* parent) {
   CListEdit dialog(model, parent);
@@ -70,6 +89,7 @@ CListEdit::CListEdit(ListEditModel& model, QWidget* parent) : QDialog(parent), m
   const auto group = [&](std::int32_t text, QRect place) {
     auto* box = new QGroupBox(Text(text), this);
     box->setGeometry(place);
+    return box;
   };
   const auto button = [&](int id, const QString& text, QRect place) {
     auto* created = new QPushButton(text, this);
@@ -79,7 +99,7 @@ CListEdit::CListEdit(ListEditModel& model, QWidget* parent) : QDialog(parent), m
     return created;
   };
   // Group boxes first, so that the controls they frame are drawn above them.
-  group(kPreviewGroup, du.Rect(6, 6, 96, 66));
+  const QGroupBox* preview_group = group(kPreviewGroup, du.Rect(6, 6, 96, 66));
   group(kSpeedGroup, du.Rect(108, 6, 72, 30));
   group(kClearGroup, du.Rect(186, 6, 42, 30));
   group(kFilesGroup, du.Rect(108, 42, 120, 30));
@@ -111,7 +131,8 @@ CListEdit::CListEdit(ListEditModel& model, QWidget* parent) : QDialog(parent), m
   down_ = button(kDown, Text(kDown), du.Rect(210, 150, 18, 36));
 
   preview_ = new PreviewArea(this);
-  preview_->setGeometry(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight);
+  preview_->setObjectName(QStringLiteral("preview"));  // it has no control number
+  preview_->setGeometry(PreviewPlace(*preview_group));
 
   setTabOrder(save, cancel);
   setTabOrder(cancel, list_);

@@ -3,19 +3,12 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "view/qt/qt_file_dialog.h"
+
 namespace lumora {
 
 QString QtNameFilters(const std::string& filter) {
-  const QStringList parts = QString::fromStdString(filter).split(u'|');
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty())
-      continue;
-    QString patterns = parts[i + 1];
-    patterns.replace(u';', u' ');
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-  }
-  return filters.join(QStringLiteral(";;"));
+  return NameFiltersFromTable(filter).join(QStringLiteral(";;"));
 }
 
 namespace {

@@ -232,8 +232,10 @@ void ReadyModeSettingForm::Render() {
   loop_on_->setEnabled(shown.loop_enabled);
   loop_off_->setEnabled(shown.loop_enabled);
   limit_->setText(QString::fromStdString(shown.limit_text));
+  // Only the enabled look turns red; disabled controls keep the disabled colour.
   QPalette colours = palette();
-  colours.setColor(QPalette::WindowText, shown.red_texts ? Qt::red : Qt::black);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    colours.setColor(group, QPalette::WindowText, shown.red_texts ? Qt::red : Qt::black);
   setPalette(colours);
   ok_->setEnabled(shown.ok_enabled);
 }

@@ -73,6 +73,10 @@ constexpr auto kStrings = std::to_array<LumoraStringEntry>({
     {200, "Open Image List File"},
     {201, "The folder is not valid (%s)."},
     {202, "The folder path is too long (259 characters at most).\n%s"},
+    {203,
+     "The .lst file cannot hold this file name: it has characters outside the list's character "
+     "set. Rename the file or choose another.\n%s"},
+    {204, "Could not write the .lst file."},
     {32774, "Play the movie or the image list\nPlay"},
     {32775, "Pause playback\nPause"},
     {32776, "Stop playback and return to the start\nStop"},

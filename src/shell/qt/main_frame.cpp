@@ -323,9 +323,17 @@ bool CMainFrame::FrameCommand(CommandId command) {
   }
 }
 
+void CMainFrame::SetStatusTextWithTip(int pane, const std::string& text, const std::string& tip) {
+  SetStatusText(pane, text);
+  if (pane >= 0 && pane < PaneWidths::kPanes && panes_[static_cast<std::size_t>(pane)] != nullptr)
+    panes_[static_cast<std::size_t>(pane)]->setToolTip(QString::fromStdString(tip));
+}
+
 void CMainFrame::SetStatusText(int pane, const std::string& text) {
   if (pane < 0 || pane >= PaneWidths::kPanes)
     return;
+  if (pane == 0)
+    KeepMessage(QString::fromStdString(text));
   QLabel* label = panes_[static_cast<std::size_t>(pane)];
   if (label == nullptr)
     return;
@@ -335,6 +343,17 @@ void CMainFrame::SetStatusText(int pane, const std::string& text) {
   if (pane_widths_.Fit(pane, text_width))
     static_cast<StatusPane*>(label)->SetPaneWidth(pane_widths_.width(pane));
   label->repaint();
+}
+
+void CMainFrame::KeepMessage(const QString& text) {
+  message_line_ = text;
+  if (panes_[0] != nullptr)
+    panes_[0]->setToolTip({});  // a tip belongs to the message it came with
+}
+
+QString CMainFrame::MessageLine() const {
+  return message_line_.isEmpty() ? QString::fromStdString(LoadString(string_id::kIdleMessage))
+                                 : message_line_;
 }
 
 void CMainFrame::PostCloseRequest() {
@@ -351,11 +370,11 @@ bool CMainFrame::event(QEvent* event) {
     return true;
   }
   if (event->type() == QEvent::StatusTip) {
-    // Pane 0 is the message line: the command's prompt, or "レディ" when idle.
+    // Pane 0 is the message line: the command's prompt while the pointer is on a command,
+    // then again the view's last message (a capture's file name), or "レディ" when idle.
     const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
     if (QLabel* line = panes_[0]; line != nullptr)
-      line->setText(tip.isEmpty() ? QString::fromStdString(LoadString(string_id::kIdleMessage))
-                                  : tip);
+      line->setText(tip.isEmpty() ? MessageLine() : tip);
     return true;
   }
   return QMainWindow::event(event);

@@ -69,6 +69,7 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
 
   // StatusPanes (the view's way to the panes).
   void SetStatusText(int pane, const std::string& text) override;
+  void SetStatusTextWithTip(int pane, const std::string& text, const std::string& tip) override;
   // CloseRequestPort: closes the window later, on the event loop.
   void PostCloseRequest() override;
 
@@ -87,6 +88,9 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
   void CreateStatusBar();
   void LoadEnglishSet();
   void RecordPlacement();
+  // Pane 0's message from the view, and what the line shows when no prompt is up.
+  void KeepMessage(const QString& text);
+  QString MessageLine() const;
   void OnMenuAboutToShow(QMenu* menu);
   bool FrameCommand(CommandId command);
 
@@ -97,6 +101,8 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
   QToolBar* toolbar_ = nullptr;
   std::map<CommandId, QAction*> actions_;
   std::array<QLabel*, PaneWidths::kPanes> panes_{};
+  // The view's last message in pane 0; a command's prompt gives way to it ("レディ" if empty).
+  QString message_line_;
   PaneWidths pane_widths_;
   QTimer idle_update_;
   bool english_loaded_ = false;

@@ -20,6 +20,8 @@ void QtSystemPort::SetTextLocale(bool english) {
   const char* wanted = english ? "en_US.UTF-8" : "ja_JP.UTF-8";
   if (std::setlocale(LC_CTYPE, wanted) == nullptr)
     std::setlocale(LC_CTYPE, "C.UTF-8");
+  // Without the catalogue the toolkit's few texts stay English; everything else is ours.
+  qt_texts_.Use(english);
 }
 
 std::string QtSystemPort::ExecutablePath() {

@@ -7,6 +7,7 @@
 
 #include "core/message_port.h"
 #include "platform/control_socket.h"
+#include "shell/qt/qt_own_texts.h"
 #include "shell/startup_ports.h"
 
 namespace lumora {
@@ -14,8 +15,12 @@ namespace lumora {
 class QtSystemPort final : public SystemPort {
  public:
   void Sleep(int milliseconds) override;
+  // Also the toolkit's own texts: Japanese with "Lang" 0, English otherwise.
   void SetTextLocale(bool english) override;
   std::string ExecutablePath() override;
+
+ private:
+  QtOwnTexts qt_texts_;
 };
 
 class QtBoardChooser final : public BoardChooser {

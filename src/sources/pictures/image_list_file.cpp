@@ -15,10 +15,6 @@
 namespace lumora {
 namespace {
 
-// Texts of the save refusals; the string table has none for them.
-constexpr const char* kRefusedEntryText = "lstファイルに保存できないファイル名があります\n%s";
-constexpr const char* kWriteFailedText = "lstファイルの書き込みに失敗しました";
-
 constexpr std::string_view kViewSpeedLine = "[VIEW SPEED]";
 constexpr std::string_view kBmpListLine = "[BMP LIST]";
 constexpr std::string_view kCountPrefix = "Num of list=";
@@ -241,7 +237,7 @@ int WriteImageList(int fd, std::string_view speed_text, std::span<const std::str
   std::vector<std::uint8_t> bytes;
   std::string refused;
   if (!EncodeImageList(speed_text, entries, locale, bytes, refused)) {
-    ShowWarning(port, caption, FormatText(kRefusedEntryText, refused.c_str()));
+    ShowWarning(port, caption, FormatString(string_id::kListNameNotSavable, refused.c_str()));
     return -1;
   }
   bool ok = ftruncate(fd, 0) == 0;
@@ -257,7 +253,7 @@ int WriteImageList(int fd, std::string_view speed_text, std::span<const std::str
   }
   ok = ok && fsync(fd) == 0;
   if (!ok) {
-    ShowWarning(port, caption, kWriteFailedText);
+    ShowWarning(port, caption, LoadString(string_id::kListWriteFailed));
     return -1;
   }
   lseek(fd, static_cast<off_t>(bytes.size()), SEEK_SET);

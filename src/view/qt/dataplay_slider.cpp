@@ -1,6 +1,10 @@
 #include "view/qt/dataplay_slider.h"
 
+#include <QKeyEvent>
 #include <QTimerEvent>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace lumora {
 
@@ -11,7 +15,11 @@ CDataplaySlider::CDataplaySlider(QWidget* parent, SliderModel model,
   // Its own background: the view does not paint under its children, so a moved thumb would
   // leave its old picture behind.
   setAutoFillBackground(true);
+  // The platform's trackbar pages by a fifth of its range (at least 1), whatever the range.
+  connect(this, &QSlider::rangeChanged, this,
+          [this](int minimum, int maximum) { setPageStep(TrackbarPageSize(minimum, maximum)); });
   setRange(0, model_.maximum());
+  setPageStep(TrackbarPageSize(minimum(), maximum()));
   connect(this, &QSlider::valueChanged, this, [this] {
     if (!setting_quietly_ && on_user_move_)
       on_user_move_();
@@ -43,6 +51,33 @@ void CDataplaySlider::RepaintWithBackground() {
     view->repaint(geometry());
   else
     repaint();
+}
+
+int CDataplaySlider::TrackbarPageSize(int minimum, int maximum) {
+  return std::max(1, static_cast<int>((std::int64_t{maximum} - minimum) / 5));
+}
+
+void CDataplaySlider::keyPressEvent(QKeyEvent* event) {
+  // The trackbar's keys: Up and Page Up move toward the start, Down and Page Down toward the
+  // end (Qt's slider has them the other way round). The rest are Qt's and the trackbar's alike.
+  switch (event->key()) {
+    case Qt::Key_Up:
+      triggerAction(SliderSingleStepSub);
+      break;
+    case Qt::Key_Down:
+      triggerAction(SliderSingleStepAdd);
+      break;
+    case Qt::Key_PageUp:
+      triggerAction(SliderPageStepSub);
+      break;
+    case Qt::Key_PageDown:
+      triggerAction(SliderPageStepAdd);
+      break;
+    default:
+      QSlider::keyPressEvent(event);
+      return;
+  }
+  event->accept();
 }
 
 void CDataplaySlider::timerEvent(QTimerEvent* event) {

@@ -24,6 +24,9 @@ class CDataplaySlider final : public QSlider {
                   StatusPanes& status);
   ~CDataplaySlider() override;
 
+  // The page size of the platform's trackbar: a fifth of the range, at least 1.
+  static int TrackbarPageSize(int minimum, int maximum);
+
   SliderModel& model() { return model_; }
   // A position set by the view or the timer (not a user's move).
   // Now, with the view's band beneath it.
@@ -35,6 +38,7 @@ class CDataplaySlider final : public QSlider {
   }
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
 
  private:

@@ -10,8 +10,16 @@ QStringList NameFiltersFromTable(const std::string& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     if (parts[i].isEmpty() && parts[i + 1].isEmpty())
       break;
-    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' ')));
+    const QString patterns =
+        parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    // Qt takes the patterns from the name's closing parentheses. A name that already ends in
+    // its own list ("LSTファイル(*.lst)") gets the real patterns there instead of a second list.
+    const QString& name = parts[i];
+    const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+    if (open >= 0 && name.endsWith(QLatin1Char(')')))
+      filters << name.left(open + 1) + patterns + QLatin1Char(')');
+    else
+      filters << QStringLiteral("%1 (%2)").arg(name, patterns);
   }
   return filters;
 }

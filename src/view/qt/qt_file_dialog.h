@@ -13,7 +13,8 @@
 namespace lumora {
 
 // "desc|patterns|desc|patterns|" (patterns separated by ';') as Qt's name filters
-// "desc (patterns separated by spaces)".
+// "desc (patterns separated by spaces)"; a desc that ends in its own "(...)" shows the patterns
+// there, once.
 QStringList NameFiltersFromTable(const std::string& filter);
 
 class QtFileDialog final : public FileDialogPort {
