@@ -121,8 +121,9 @@ TEST_F(ChildViewTest, AListPictureOf100x100In400x343IsStretchedTo400x300) {
   parts.state.source_suffix = " [a.bmp]";
   const QImage shot = Grab();
   EXPECT_EQ(shot.pixel(0, 0), Rgb(255, 0, 0));
-  EXPECT_EQ(shot.pixel(198, 150), Rgb(255, 0, 0));
-  EXPECT_EQ(shot.pixel(201, 150), Rgb(0, 0, 255));
+  // Grown four times: the two halves meet at x = 200, interpolated over a source pixel's width.
+  EXPECT_EQ(shot.pixel(195, 150), Rgb(255, 0, 0));
+  EXPECT_EQ(shot.pixel(204, 150), Rgb(0, 0, 255));
   EXPECT_EQ(shot.pixel(399, 299), Rgb(0, 0, 255));
   // The strip is opaque purple with the list's yellowish text in it.
   EXPECT_EQ(shot.pixel(1, 342), Rgb(70, 20, 100));
@@ -265,7 +266,7 @@ TEST(FrameImageTest, StretchingAveragesTheCoveredPixels) {
   frame.pixels[0] = 0;
   frame.pixels[1] = 1;
   const QImage one = StretchFrame(frame, {1, 1});
-  EXPECT_EQ(qRed(one.pixel(0, 0)), 128);
+  EXPECT_NEAR(qRed(one.pixel(0, 0)), 128, 1);
   const QImage four = StretchFrame(frame, {4, 2});
   EXPECT_EQ(four.pixel(0, 1), qRgb(0, 0, 0));
   EXPECT_EQ(four.pixel(3, 0), qRgb(255, 255, 255));
@@ -274,6 +275,34 @@ TEST(FrameImageTest, StretchingAveragesTheCoveredPixels) {
   const QImage bits = FrameToImage(mono);
   EXPECT_EQ(bits.pixel(0, 0), qRgb(255, 255, 255));
   EXPECT_EQ(bits.pixel(1, 0), qRgb(0, 0, 0));
+}
+
+// A 24-bit picture (the common one) is scaled from its rows as stored, bottom row first: the
+// result stands upright, keeps its colours and averages what each target pixel covers.
+TEST(FrameImageTest, A24BitPictureShrinksUprightWithItsColoursAveraged) {
+  FrameBitmap frame = *FrameBitmap::Create(60, 40, 24);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      std::uint8_t* p = frame.RowFromTop(y).data() + x * 3;
+      // Top half red, bottom half blue; in the right third every other column is white.
+      const bool top = y < 20;
+      const bool white = x >= 40 && x % 2 == 0;
+      p[0] = white ? 255 : top ? 0 : 255;  // blue
+      p[1] = white ? 255 : 0;              // green
+      p[2] = white ? 255 : top ? 255 : 0;  // red
+    }
+  }
+  const QImage small = StretchFrame(frame, {30, 20});
+  ASSERT_EQ(small.size(), QSize(30, 20));
+  EXPECT_EQ(small.pixel(2, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(small.pixel(2, 17), qRgb(0, 0, 255));
+  // Half white, half red: about (255, 128, 128).
+  const QRgb mixed = small.pixel(25, 2);
+  EXPECT_EQ(qRed(mixed), 255);
+  EXPECT_NEAR(qGreen(mixed), 128, 2);
+  EXPECT_NEAR(qBlue(mixed), 128, 2);
+  EXPECT_TRUE(StretchFrame(frame, {0, 5}).isNull());
+  EXPECT_TRUE(StretchFrame(FrameBitmap{}, {5, 5}).isNull());
 }
 
 }  // namespace

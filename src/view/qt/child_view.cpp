@@ -142,8 +142,9 @@ void CChildView::PaintPicture(QPainter& painter, const DisplayInputs& in) {
   if (!target || !frame || target->width <= 0 || target->height <= 0)
     return;
   const QSize size(target->width, target->height);
+  // Scaled once per picture and size, whatever the number of paints.
   if (stretched_from_ != frame || stretched_.size() != size) {
-    StretchFrame(*frame, size, stretched_);
+    stretched_ = StretchFrame(*frame, size);
     stretched_from_ = frame;
   }
   if (!stretched_.isNull())

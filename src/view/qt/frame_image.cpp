@@ -1,8 +1,6 @@
 #include "view/qt/frame_image.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace lumora {
 namespace {
@@ -82,89 +80,19 @@ QImage FrameToImage(const FrameBitmap& frame) {
 }
 
 QImage StretchFrame(const FrameBitmap& frame, QSize size) {
-  QImage target;
-  StretchFrame(frame, size, target);
-  return target;
-}
-
-void StretchFrame(const FrameBitmap& frame, QSize size, QImage& target) {
-  if (!Readable(frame) || size.isEmpty()) {
-    target = QImage();
-    return;
+  if (!Readable(frame) || size.isEmpty())
+    return {};
+  if (frame.bits_per_pixel == 24) {
+    // The rows as they are stored (bottom row first, blue-green-red) need no conversion at the
+    // picture's size: they are scaled upside down and the smaller result is turned over. The
+    // image only reads the frame (a read-only QImage copies before any change).
+    const QImage stored(frame.pixels.data(), frame.width, frame.height, frame.stride,
+                        QImage::Format_BGR888);
+    return stored.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32)
+        .mirrored(false, true);
   }
-  // A target of the right size is written over: a new one of several megabytes per picture
-  // costs more in first touches of its pages than the averaging itself.
-  if (target.size() != size || target.format() != QImage::Format_RGB32)
-    target = QImage(size, QImage::Format_RGB32);
-  const int sw = frame.width;
-  const int sh = frame.height;
-  const int tw = size.width();
-  const int th = size.height();
-  // Each target pixel covers [x * sw / tw, (x + 1) * sw / tw) of the source (likewise in y);
-  // covered source pixels are weighted by their overlap, in units of 1 / (tw * th). The weights
-  // part into a horizontal and a vertical factor: each source row is summed across once into
-  // `row` (the spans' overlaps are the same for every row), then the rows are summed down.
-  struct Span {
-    int first = 0;
-    std::vector<float> weights;  // of source pixels first, first + 1, ...
-  };
-  std::vector<Span> spans(static_cast<std::size_t>(tw));
-  for (int tx = 0; tx < tw; ++tx) {
-    const double x0 = static_cast<double>(tx) * sw / tw;
-    const double x1 = static_cast<double>(tx + 1) * sw / tw;
-    Span& span = spans[static_cast<std::size_t>(tx)];
-    span.first = static_cast<int>(x0);
-    for (int sx = span.first; sx < sw && sx < x1; ++sx)
-      span.weights.push_back(
-          static_cast<float>(std::min<double>(sx + 1, x1) - std::max<double>(sx, x0)));
-  }
-  const std::size_t values = static_cast<std::size_t>(tw) * 3;
-  std::vector<QRgb> pixels(static_cast<std::size_t>(sw));
-  std::vector<float> row(values);
-  std::vector<float> sums(values);
-  int row_of = -1;  // the source row `row` holds
-  const auto sum_across = [&](int sy) {
-    if (sy == row_of)
-      return;
-    RowToRgb(frame, sy, pixels.data());
-    float* out = row.data();
-    for (const Span& span : spans) {
-      float r = 0, g = 0, b = 0;
-      const QRgb* pixel = pixels.data() + span.first;
-      for (const float w : span.weights) {
-        r += w * static_cast<float>(qRed(*pixel));
-        g += w * static_cast<float>(qGreen(*pixel));
-        b += w * static_cast<float>(qBlue(*pixel));
-        ++pixel;
-      }
-      out[0] = r;
-      out[1] = g;
-      out[2] = b;
-      out += 3;
-    }
-    row_of = sy;
-  };
-  const float area =
-      static_cast<float>((static_cast<double>(sw) / tw) * (static_cast<double>(sh) / th));
-  for (int ty = 0; ty < th; ++ty) {
-    std::fill(sums.begin(), sums.end(), 0.0f);
-    const double y0 = static_cast<double>(ty) * sh / th;
-    const double y1 = static_cast<double>(ty + 1) * sh / th;
-    for (int sy = static_cast<int>(y0); sy < sh && sy < y1; ++sy) {
-      const auto wy = static_cast<float>(std::min<double>(sy + 1, y1) - std::max<double>(sy, y0));
-      sum_across(sy);
-      for (std::size_t i = 0; i < values; ++i)
-        sums[i] += wy * row[i];
-    }
-    auto* out = reinterpret_cast<QRgb*>(target.scanLine(ty));
-    const auto channel = [area](float v) {
-      return std::clamp(static_cast<int>(v / area + 0.5f), 0, 255);
-    };
-    for (int tx = 0; tx < tw; ++tx) {
-      const float* sum = &sums[static_cast<std::size_t>(tx) * 3];
-      out[tx] = qRgb(channel(sum[0]), channel(sum[1]), channel(sum[2]));
-    }
-  }
+  return FrameToImage(frame).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace lumora
