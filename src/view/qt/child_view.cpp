@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include "view/playback_commands.h"
 #include "view/qt/frame_image.h"
@@ -76,7 +77,12 @@ ClientArea CChildView::client_area() const {
 }
 
 void CChildView::Redraw() {
-  repaint();
+  // A user's command sees its window redrawn before anything slow follows; a task signal's
+  // answer waits for nothing but the write, so there the paint comes with the event loop.
+  if (serving_signal_)
+    update();
+  else
+    repaint();
 }
 
 void CChildView::Invalidate() {
@@ -89,6 +95,7 @@ MoviePosition CChildView::CurrentMoviePosition() const {
 
 bool CChildView::event(QEvent* event) {
   if (event->type() == TaskSignalQEvent::kType) {
+    const QScopedValueRollback serving(serving_signal_, true);
     core_->OnTaskSignal(static_cast<TaskSignalQEvent*>(event)->signal());
     return true;
   }

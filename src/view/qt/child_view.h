@@ -90,6 +90,7 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   ViewPorts ports_;
   std::unique_ptr<ViewCore> core_;
   QFont font_;
+  bool serving_signal_ = false;  // a task signal is being served: nothing is painted at once
   // The stretched list picture of the last paint, reused while picture and size stay.
   std::shared_ptr<const FrameBitmap> stretched_from_;
   QImage stretched_;
