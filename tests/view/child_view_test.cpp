@@ -261,15 +261,18 @@ TEST(NameFiltersTest, TheStringTableFormBecomesQtFilters) {
 }
 
 TEST(FrameImageTest, StretchingAveragesTheCoveredPixels) {
-  FrameBitmap frame = *FrameBitmap::Create(2, 1, 8);
+  // Black and white columns (a colour table of two), shrunk by two and grown by two.
+  FrameBitmap frame = *FrameBitmap::Create(4, 2, 8);
   frame.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-  frame.pixels[0] = 0;
-  frame.pixels[1] = 1;
-  const QImage one = StretchFrame(frame, {1, 1});
-  EXPECT_NEAR(qRed(one.pixel(0, 0)), 128, 1);
-  const QImage four = StretchFrame(frame, {4, 2});
-  EXPECT_EQ(four.pixel(0, 1), qRgb(0, 0, 0));
-  EXPECT_EQ(four.pixel(3, 0), qRgb(255, 255, 255));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      frame.Row(y)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x % 2);
+  const QImage half = StretchFrame(frame, {2, 1});
+  EXPECT_NEAR(qRed(half.pixel(0, 0)), 128, 1);
+  EXPECT_NEAR(qGreen(half.pixel(1, 0)), 128, 1);
+  const QImage twice = StretchFrame(frame, {8, 4});
+  EXPECT_EQ(twice.pixel(0, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(twice.pixel(7, 2), qRgb(255, 255, 255));
   FrameBitmap mono = *FrameBitmap::Create(8, 1, 1);
   mono.pixels[0] = 0x80;
   const QImage bits = FrameToImage(mono);

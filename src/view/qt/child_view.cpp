@@ -150,12 +150,12 @@ void CChildView::PaintPicture(QPainter& painter, const DisplayInputs& in) {
     return;
   const QSize size(target->width, target->height);
   // Scaled once per picture and size, whatever the number of paints.
-  if (stretched_from_ != frame || stretched_.size() != size) {
-    stretched_ = StretchFrame(*frame, size);
+  if (stretched_from_ != frame || scaler_.image().size() != size) {
+    scaler_.Stretch(*frame, size);
     stretched_from_ = frame;
   }
-  if (!stretched_.isNull())
-    painter.drawImage(target->x, target->y, stretched_);
+  if (!scaler_.image().isNull())
+    painter.drawImage(target->x, target->y, scaler_.image());
 }
 
 void CChildView::PaintText(QPainter& painter, const DisplayInputs& in) {

@@ -19,6 +19,7 @@
 #include "view/qt/camera_video_window.h"
 #include "view/qt/data_play_view.h"
 #include "view/qt/dataplay_slider.h"
+#include "view/qt/frame_image.h"
 #include "view/qt/qt_file_dialog.h"
 #include "view/qt/video_window.h"
 #include "view/view_core.h"
@@ -93,7 +94,7 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   bool serving_signal_ = false;  // a task signal is being served: nothing is painted at once
   // The stretched list picture of the last paint, reused while picture and size stay.
   std::shared_ptr<const FrameBitmap> stretched_from_;
-  QImage stretched_;
+  FrameScaler scaler_;
 };
 
 }  // namespace lumora

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
 namespace lumora {
 namespace {
 
@@ -79,20 +83,52 @@ QImage FrameToImage(const FrameBitmap& frame) {
   return image;
 }
 
-QImage StretchFrame(const FrameBitmap& frame, QSize size) {
-  if (!Readable(frame) || size.isEmpty())
-    return {};
-  if (frame.bits_per_pixel == 24) {
-    // The rows as they are stored (bottom row first, blue-green-red) need no conversion at the
-    // picture's size: they are scaled upside down and the smaller result is turned over. The
-    // image only reads the frame (a read-only QImage copies before any change).
-    const QImage stored(frame.pixels.data(), frame.width, frame.height, frame.stride,
-                        QImage::Format_BGR888);
-    return stored.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB32)
-        .mirrored(false, true);
+void FrameScaler::Stretch(const FrameBitmap& frame, QSize size) {
+  if (!Readable(frame) || size.isEmpty()) {
+    image_ = QImage();
+    return;
   }
-  return FrameToImage(frame).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // 24 and 32 bits are read as they are stored (blue, green, red; the fourth byte is not
+  // shown); the other depths through their colours first.
+  QImage converted;
+  const std::uint8_t* top_row = nullptr;
+  int stride = 0;
+  AVPixelFormat format = AV_PIX_FMT_BGR24;
+  if (frame.bits_per_pixel == 24 || frame.bits_per_pixel == 32) {
+    // Bottom-up rows: from the top row, a negative step.
+    top_row = frame.RowFromTop(0).data();
+    stride = -frame.stride;
+    format = frame.bits_per_pixel == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0;
+  } else {
+    converted = FrameToImage(frame);
+    top_row = converted.constBits();
+    stride = static_cast<int>(converted.bytesPerLine());
+    format = AV_PIX_FMT_BGR0;
+  }
+  // Full chroma both ways: colours are averaged as colours, not as a subsampled colour plane.
+  constexpr int kFlags = SWS_AREA | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND;
+  context_.reset(sws_getCachedContext(context_.release(), frame.width, frame.height, format,
+                                      size.width(), size.height(), AV_PIX_FMT_BGRA, kFlags, nullptr,
+                                      nullptr, nullptr));
+  if (!context_) {
+    image_ = QImage();
+    return;
+  }
+  // A target of the right size is written over: a new one of several megabytes per picture
+  // costs more in first touches of its pages than a good part of the scaling.
+  if (image_.size() != size || image_.format() != QImage::Format_RGB32)
+    image_ = QImage(size, QImage::Format_RGB32);
+  const std::uint8_t* const source[4] = {top_row, nullptr, nullptr, nullptr};
+  const int source_stride[4] = {stride, 0, 0, 0};
+  std::uint8_t* const target[4] = {image_.bits(), nullptr, nullptr, nullptr};
+  const int target_stride[4] = {static_cast<int>(image_.bytesPerLine()), 0, 0, 0};
+  sws_scale(context_.get(), source, source_stride, 0, frame.height, target, target_stride);
+}
+
+QImage StretchFrame(const FrameBitmap& frame, QSize size) {
+  FrameScaler scaler;
+  scaler.Stretch(frame, size);
+  return scaler.image();
 }
 
 }  // namespace lumora
