@@ -3,6 +3,7 @@
 // and its answer; the paints follow on the event loop and show the picture last served.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSlider>
 
@@ -71,10 +72,13 @@ class StandbyPaintTest : public ::testing::Test {
   }
   ~StandbyPaintTest() override { frame_.reset(); }
 
+  // The event loop for a while: long enough for a picture held back to the screen's next frame.
   static void Settle() {
-    for (int i = 0; i < 5; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 200) {
       QApplication::sendPostedEvents();
-      QApplication::processEvents();
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
   }
   // Served at once, as the event loop serves the listener's posted event.

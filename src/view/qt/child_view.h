@@ -4,8 +4,10 @@
 // view's logic (ViewCore). It forwards every command and window event to the logic and paints
 // what the display layout says; it decides nothing itself. Main thread only.
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -76,6 +78,8 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   MoviePosition CurrentMoviePosition() const;
   void UpdateCursor();
   void PaintPicture(QPainter& painter, const DisplayInputs& in);
+  // Whether `frame` at `size` is stretched now, rather than a frame of the screen later.
+  bool StretchNow(const QSize& size);
   void PaintText(QPainter& painter, const DisplayInputs& in);
 
   RunContext& context_;
@@ -95,6 +99,10 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   // The stretched list picture of the last paint, reused while picture and size stay.
   std::shared_ptr<const FrameBitmap> stretched_from_;
   FrameScaler scaler_;
+  // Pictures are stretched at most once a frame of the screen: a newer picture within a frame of
+  // the last stretch waits for `next_picture_`, the picture before it stays until then.
+  QElapsedTimer since_stretch_;
+  QTimer next_picture_;
 };
 
 }  // namespace lumora
