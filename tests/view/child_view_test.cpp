@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -306,6 +307,44 @@ TEST(FrameImageTest, A24BitPictureShrinksUprightWithItsColoursAveraged) {
   EXPECT_NEAR(qBlue(mixed), 128, 2);
   EXPECT_TRUE(StretchFrame(frame, {0, 5}).isNull());
   EXPECT_TRUE(StretchFrame(FrameBitmap{}, {5, 5}).isNull());
+}
+
+// Every depth a picture can have: a white top half over a black bottom half (colour table
+// entries 1 and 0, or the pixel values), shrunk by two, stands upright in white and black.
+TEST(FrameImageTest, EveryDepthShrinksUprightInItsColours) {
+  for (const int depth : {1, 4, 8, 16, 24, 32}) {
+    SCOPED_TRACE(depth);
+    FrameBitmap frame = *FrameBitmap::Create(8, 8, depth);
+    if (depth <= 8)
+      frame.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    for (int y = 0; y < 4; ++y) {  // the top half (rows from the top)
+      std::span<std::uint8_t> row = frame.RowFromTop(y);
+      switch (depth) {
+        case 1:
+          row[0] = 0xFF;
+          break;
+        case 4:
+          std::fill_n(row.begin(), 4, std::uint8_t{0x11});
+          break;
+        case 8:
+          std::fill_n(row.begin(), 8, std::uint8_t{1});
+          break;
+        case 16:
+          std::fill_n(row.begin(), 16, std::uint8_t{0xFF});
+          row[1] = row[3] = row[5] = row[7] = row[9] = row[11] = row[13] = row[15] = 0x7F;
+          break;
+        default:
+          std::fill_n(row.begin(), 8 * depth / 8, std::uint8_t{0xFF});
+          break;
+      }
+    }
+    const QImage small = StretchFrame(frame, {4, 4});
+    ASSERT_EQ(small.size(), QSize(4, 4));
+    EXPECT_EQ(small.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(small.pixel(2, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(small.pixel(1, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(small.pixel(2, 3), qRgb(0, 0, 0));
+  }
 }
 
 }  // namespace
