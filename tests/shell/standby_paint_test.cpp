@@ -2,6 +2,7 @@
 // service on the offscreen platform, a fake board. Nothing is painted between a signal's arrival
 // and its answer; the paints follow on the event loop and show the picture last served.
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -125,6 +126,15 @@ TEST_F(StandbyPaintTest, SignalsAreAnsweredWithoutAPaintAndTheNextPaintShowsTheL
   EXPECT_EQ(slider->value(), kSignals);
   EXPECT_EQ(frame_->pane(status_pane::kPicture)->text().toStdString(),
             FrameCounterText(kSignals, kPictures - 1));
+}
+
+// Outside a signal's path a redraw stays immediate: leaving stand-by from the menu has the view
+// painted before the command returns.
+TEST_F(StandbyPaintTest, LeavingStandbyFromTheMenuRedrawsAtOnce) {
+  const PaintCounter counter;
+  frame_->action(CommandId::kStandby)->trigger();
+  EXPECT_EQ(context_->settings().wakeup_mode, WakeupMode::kNone);
+  EXPECT_GT(counter.paints, 0);
 }
 
 }  // namespace
