@@ -106,13 +106,14 @@ const char* DepthName(Depth depth) {
   return depth == Depth::k8 ? "8bit" : depth == Depth::k24 ? "24bit" : "yuy2";
 }
 
-// The targets of issue 15: 24-bit and YUY2 into kind 1 <= 3 x memcpy at both sizes, 24-bit into
-// plain mono <= 2 x.
-double TargetOf(int kind, Depth depth) {
+// The targets: 24-bit and YUY2 into kind 1 <= 3 x memcpy, 24-bit into plain mono <= 2 x (issue
+// 15); at 640 x 480, where the cost of each call weighs most, <= 2 x and <= 1.5 x (issue 21).
+double TargetOf(int kind, Depth depth, const Size& size) {
+  const bool small = size.width * size.height <= 640 * 480;
   if (kind == 1 && depth != Depth::k8)
-    return 3.0;
+    return small ? 2.0 : 3.0;
   if (kind == 0 && depth == Depth::k24)
-    return 2.0;
+    return small ? 1.5 : 2.0;
   return 0.0;
 }
 
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
                                    "/" + DepthName(depth);
           lumora::bench::Register(name, WriteAgainstMemcpy, size.image_base + kind, size, depth)
               ->Unit(benchmark::kMillisecond);
-          table.Describe(name, "ratio", {"memcpy of the picture's bytes", TargetOf(kind, depth)});
+          table.Describe(name, "ratio",
+                         {"memcpy of the picture's bytes", TargetOf(kind, depth, size)});
         }
     lumora::bench::Arguments arguments(argc, argv);
     benchmark::Initialize(&arguments.argc(), arguments.argv());

@@ -1,8 +1,9 @@
 // The served rate: task signals raised through the emulator and answered by a running lumora2
-// in stand-by on a folder of 640 x 480 24-bit pictures, against the in-process cost of the same
-// work (decode the picture, WriteBMPImg, notify) for the same pictures, timed alternately in the
-// same iterations. The subject runs in other processes, so every figure here is by wall time.
-// Also the spread of the served latency: 99th percentile over median.
+// in stand-by on a folder of 24-bit pictures (640 x 480 and 1920 x 1080; off screen and, with a
+// display, in its window), against an ideal server on the same board library (one thread: wait,
+// write a picture it holds, notify, answer), timed alternately in the same iterations. The
+// subject runs in other processes, so every figure here is by wall time. Also the spread of the
+// served latency: 99th percentile over median, and the window's rate against off screen.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,12 +16,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/board_session.h"
 #include "protocol.h"
+#include "qm720mul.h"
 #include "ratio_report.h"
 #include "sources/pictures/image_decoder.h"
 #include "view/board_session_link.h"
@@ -34,16 +37,14 @@ namespace fs = std::filesystem;
 using lumora::bench::Clock;
 using lumora::bench::Seconds;
 
-constexpr int kPictures = 200;
 constexpr int kSignalsPerIteration = 20;
+constexpr std::int32_t kToolBoard = 0;
+constexpr std::int32_t kIdealBoard = 1;
 
-// The bench's own board session, for the in-process reference.
+// The bench's own board session on `board`, for the ideal server.
 struct QuietHost final : lumora::BoardSessionHost {
-  lumora::ParamInfo param = [] {
-    lumora::ParamInfo p{};
-    p.board = 0;
-    return p;
-  }();
+  explicit QuietHost(std::int32_t board) { param.board = board; }
+  lumora::ParamInfo param{};
   const lumora::ParamInfo& CurrentParamInfo() const override { return param; }
   lumora::WakeupMode CurrentWakeupMode() const override { return lumora::WakeupMode::kNone; }
   void SignalHostEvent() override {}
@@ -73,60 +74,145 @@ pid_t Spawn(const std::vector<std::string>& args) {
   return pid;
 }
 
+void Stop(pid_t& pid) {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  pid = -1;
+}
+
+// The picture size served and the board images of that size: kind 1 and kind 0.
+struct Size {
+  const char* name;
+  int width, height, pictures;
+  std::int32_t kind1_image, kind0_image;
+};
+constexpr Size kSizes[] = {{"640x480", 640, 480, 200, 1, 5}, {"1920x1080", 1920, 1080, 30, 2, 6}};
+
+// What the board library allows: one thread that waits for a task signal, writes a picture it
+// already holds (of the image's size), notifies and answers. Nothing else.
+class IdealServer {
+ public:
+  IdealServer(std::map<std::int32_t, lumora::FrameBitmap> pictures)
+      : pictures_(std::move(pictures)) {
+    if (session_.Open(false) != 0)
+      std::fprintf(stderr, "standby_bench: the ideal server's board did not open\n");
+    listener_ = OpenIPDev(kIdealBoard, QM_OPEN_LISTENER);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~IdealServer() {
+    CancelTaskSignal(listener_, kSignalNumber, 0);
+    thread_.join();
+    CloseIPDev(listener_);
+  }
+
+ private:
+  static constexpr std::int32_t kSignalNumber = 1;
+  void Serve() {
+    static constexpr std::int32_t kWait[5] = {0, 1, 0, 0, 8};
+    std::int32_t scratch = 0;
+    ResetTaskSignal(listener_, kSignalNumber, 0, &scratch);
+    QMTaskSignalRecord record{};
+    while (ReciveTaskSignal(listener_, kWait, &record) == 0 && record.cancelled == 0 &&
+           record.error == 0) {
+      if (record.signal_count <= 0)
+        continue;
+      const auto picture = pictures_.find(record.image_id);
+      const std::int32_t status =
+          picture == pictures_.end()
+              ? -1
+              : lumora::WriteListFrame(link_, picture->second, record.image_id);
+      link_.SignalRespons(record.task_id, status == 0 ? 0 : -1, 0);
+    }
+  }
+
+  std::map<std::int32_t, lumora::FrameBitmap> pictures_;  // by board image
+  QuietHost host_{kIdealBoard};
+  QuietMessages messages_;
+  NoReconnect no_reconnect_;
+  NoSink sink_;
+  lumora::BoardSession session_{host_, messages_, no_reconnect_};
+  lumora::BoardSessionLink link_{session_, sink_};
+  QMHANDLE listener_ = 0;
+  std::thread thread_;
+};
+
 class World {
  public:
   World() {
     dir_ = fs::temp_directory_path() / ("lumora-standby-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "run");
     fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-    pictures_ = dir_ / "pictures";
-    fs::create_directories(pictures_);
-    const std::string make =
-        "ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=25 -frames:v " +
-        std::to_string(kPictures) + " -pix_fmt bgr24 '" + pictures_.string() + "/%03d.bmp'";
-    if (std::system(make.c_str()) != 0)
-      std::fprintf(stderr, "standby_bench: ffmpeg could not make the pictures\n");
-    for (const auto& entry : fs::directory_iterator(pictures_))
-      files_.push_back(entry.path());
-    std::sort(files_.begin(), files_.end());
-
+    std::map<std::int32_t, lumora::FrameBitmap> held;
+    for (const Size& size : kSizes) {
+      const fs::path folder = dir_ / size.name;
+      fs::create_directories(folder);
+      const std::string make =
+          "ffmpeg -v error -y -f lavfi -i testsrc=size=" + std::string(size.name) +
+          ":rate=25 -frames:v " + std::to_string(size.pictures) + " -pix_fmt bgr24 '" +
+          folder.string() + "/%03d.bmp'";
+      if (std::system(make.c_str()) != 0)
+        std::fprintf(stderr, "standby_bench: ffmpeg could not make the pictures\n");
+      if (auto first = lumora::DecodeImageFile(folder / "001.bmp")) {
+        held[size.kind1_image] = *first;
+        held[size.kind0_image] = *first;
+      }
+    }
     socket_ = (dir_ / "run" / "boardd.sock").string();
     setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     setenv("LUMORA2_BOARD_SOCKET", socket_.c_str(), 1);
     setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
     setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Image 1: luminance with a UV plane; image 5: plain mono.
-    daemon_ =
-        Spawn({KT410_BOARDD_PATH, "--socket", socket_, "--images", "1:640x480:1,5:640x480:0"});
+    // lumora2 serves board 0, the ideal server board 1; both boards have the same images.
+    daemon_ = Spawn({KT410_BOARDD_PATH, "--socket", socket_, "--boards", "0,1", "--images",
+                     "1:640x480:1,5:640x480:0,2:1920x1080:1,6:1920x1080:0"});
     for (int i = 0; i < 200 && connection_ < 0; ++i) {
       connection_ = kt410sim::Connect(socket_, 20000);
       if (connection_ < 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    tool_ = Spawn({LUMORA2_PATH, "--non-interactive", "", pictures_.string()});
-    // Serving once the first signal is answered.
-    for (int i = 0; i < 100 && Raise(1) < 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    served_ = 1;
-    if (session_.Open(false) != 0)
-      std::fprintf(stderr, "standby_bench: the board did not open in this process\n");
+    ideal_ = std::make_unique<IdealServer>(std::move(held));
   }
   ~World() {
-    for (pid_t pid : {tool_, daemon_}) {
-      if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-      }
-    }
+    Stop(tool_);
+    ideal_.reset();
+    Stop(daemon_);
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
 
-  // One task signal for `image`, waited for; its latency in seconds, -1 when unanswered.
-  double Raise(std::int32_t image) {
+  // lumora2 in stand-by on the folder of `size`, off screen or in a window on $DISPLAY; the
+  // running one when it already is. False when it does not serve.
+  bool Serve(const Size& size, bool window, std::int32_t image) {
+    const std::string wanted = std::string(size.name) + (window ? "/window" : "/offscreen");
+    if (wanted == tool_serves_ && tool_ > 0)
+      return true;
+    Stop(tool_);
+    const std::string folder = (dir_ / size.name).string();
+    if (window) {
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      tool_ = Spawn({LUMORA2_PATH, "0", folder});  // board 0
+    } else {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      tool_ = Spawn({LUMORA2_PATH, "--non-interactive", "0", folder});
+    }
+    // Serving once the first signal is answered.
+    bool serving = false;
+    for (int i = 0; i < 100 && !serving; ++i) {
+      serving = Raise(kToolBoard, image) >= 0;
+      if (!serving)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    tool_serves_ = serving ? wanted : std::string();
+    return serving;
+  }
+
+  // One task signal for `image` of `board`, waited for; its latency in seconds, -1 when
+  // unanswered or failed.
+  double Raise(std::int32_t board, std::int32_t image) {
     kt410sim::Header request = kt410sim::Request(kt410sim::Op::kAdminSignal);
-    request.words[0] = 0;
+    request.words[0] = board;
     request.words[1] = image;
     request.words[2] = 0;
     request.words[3] = 1;
@@ -137,27 +223,14 @@ class World {
       return -1;
     return latency;
   }
-  // What lumora2 does for one signal, here: decode the picture it serves, write it, notify.
-  bool InProcess(std::int32_t image) {
-    const auto frame = lumora::DecodeImageFile(files_[static_cast<std::size_t>(next_)]);
-    next_ = (next_ + 1) % static_cast<int>(files_.size());
-    return frame && lumora::WriteListFrame(link_, *frame, image) == 0;
-  }
 
  private:
-  fs::path dir_, pictures_;
-  std::vector<fs::path> files_;
+  fs::path dir_;
   std::string socket_;
   pid_t daemon_ = -1, tool_ = -1;
+  std::string tool_serves_;
   int connection_ = -1;
-  int served_ = 0;
-  int next_ = 0;
-  QuietHost host_;
-  QuietMessages messages_;
-  NoReconnect no_reconnect_;
-  NoSink sink_;
-  lumora::BoardSession session_{host_, messages_, no_reconnect_};
-  lumora::BoardSessionLink link_{session_, sink_};
+  std::unique_ptr<IdealServer> ideal_;
 };
 
 World& TheWorld() {
@@ -172,8 +245,21 @@ double Percentile(std::vector<double> v, double p) {
   return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
 }
 
-void Served(benchmark::State& state, std::int32_t image) {
+struct Case {
+  Size size;
+  bool kind1;
+  bool window;
+};
+
+void Served(benchmark::State& state, Case c) {
   World& world = TheWorld();
+  const std::int32_t image = c.kind1 ? c.size.kind1_image : c.size.kind0_image;
+  if (!world.Serve(c.size, c.window, image)) {
+    state.SkipWithError("lumora2 does not serve");
+    for (auto _ : state) {
+    }
+    return;
+  }
   lumora::bench::Alternation alternation;
   std::vector<double> latencies;
   bool failed = false;
@@ -181,31 +267,33 @@ void Served(benchmark::State& state, std::int32_t image) {
     const double before = alternation.total(0).wall;
     alternation.Run({[&] {
                        for (int i = 0; i < kSignalsPerIteration; ++i) {
-                         const double latency = world.Raise(image);
+                         const double latency = world.Raise(kToolBoard, image);
                          failed = failed || latency < 0;
                          latencies.push_back(latency);
                        }
                      },
                      [&] {
                        for (int i = 0; i < kSignalsPerIteration; ++i)
-                         failed = failed || !world.InProcess(image);
+                         failed = failed || world.Raise(kIdealBoard, image) < 0;
                      }});
     state.SetIterationTime(alternation.total(0).wall - before);
   }
   if (failed)
     state.SkipWithError("a signal went unanswered or a write failed");
-  // Rates: served signals a second over in-process pictures a second.
+  // Rates: signals lumora2 served a second over signals the ideal server served a second.
   const auto served = alternation.total(0);
-  const auto in_process = alternation.total(1);
-  state.counters["rate_ratio"] = served.wall > 0 ? in_process.wall / served.wall : 0;
+  const auto ideal = alternation.total(1);
+  state.counters["rate_ratio"] = served.wall > 0 ? ideal.wall / served.wall : 0;
   state.counters["fastest_rate_ratio"] =
-      served.fastest_wall > 0 ? in_process.fastest_wall / served.fastest_wall : 0;
+      served.fastest_wall > 0 ? ideal.fastest_wall / served.fastest_wall : 0;
   const double median = Percentile(latencies, 0.5);
   state.counters["p99_over_median"] = median > 0 ? Percentile(latencies, 0.99) / median : 0;
   state.counters["median_ms"] = median * 1e3;
   state.counters["p99_ms"] = Percentile(latencies, 0.99) * 1e3;
   state.counters["served_per_s"] =
       served.wall > 0 ? static_cast<double>(latencies.size()) / served.wall : 0;
+  state.counters["ideal_per_s"] =
+      ideal.wall > 0 ? static_cast<double>(latencies.size()) / ideal.wall : 0;
 }
 
 // Keeps min and median over the repetitions of every counter, for the table at the end.
@@ -213,13 +301,15 @@ class Table : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Aggregate)
+      if (run.error_occurred)
         continue;
       for (const auto& [counter, value] : run.counters) {
         auto& v = values_[{run.run_name.function_name, counter}];
-        if (run.aggregate_name == "min")
+        if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+          v.first = v.second = value.value;
+        else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
           v.first = value.value;
-        else if (run.aggregate_name == "median")
+        else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
           v.second = value.value;
       }
     }
@@ -236,12 +326,29 @@ class Table : public benchmark::ConsoleReporter {
         missed += met ? 0 : 1;
         target = std::string(">= 0.80 ") + (met ? "met" : "MISSED");
       } else if (key.second == "p99_over_median") {
-        const bool met = v.second <= 3.0;
+        const bool met = v.second <= 2.5;
         missed += met ? 0 : 1;
-        target = std::string("<= 3.00 ") + (met ? "met" : "MISSED");
+        target = std::string("<= 2.50 ") + (met ? "met" : "MISSED");
       }
       std::printf("| %s (%s) | %.2f | %.2f | %s |\n", key.first.c_str(), key.second.c_str(),
                   v.first, v.second, target.c_str());
+    }
+    // The window against off screen: the same served rate (each as a share of the ideal
+    // server's, which was timed alongside it, so that the load of the moment cancels).
+    for (const auto& [key, v] : values_) {
+      const std::string& name = key.first;
+      const std::size_t at = name.find("/window");
+      if (key.second != "rate_ratio" || at == std::string::npos)
+        continue;
+      const std::string offscreen = name.substr(0, at) + "/offscreen" + name.substr(at + 7);
+      const auto other = values_.find({offscreen, "rate_ratio"});
+      if (other == values_.end() || other->second.second <= 0)
+        continue;
+      const double ratio = v.second / other->second.second;
+      const bool met = ratio >= 0.95;
+      missed += met ? 0 : 1;
+      std::printf("| %s (window rate / off-screen rate, medians) | - | %.2f | >= 0.95 %s |\n",
+                  name.c_str(), ratio, met ? "met" : "MISSED");
     }
     return missed;
   }
@@ -253,9 +360,22 @@ class Table : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const auto& [name, image] : {std::pair<const char*, int>{"served/folder640x480/kind1", 1},
-                                    {"served/folder640x480/kind0", 5}})
-    lumora::bench::Register(name, Served, image)->Iterations(10)->Unit(benchmark::kMillisecond);
+  // Windows need a display ($DISPLAY, e.g. under xvfb-run); without one they are left out.
+  const bool display = std::getenv("DISPLAY") != nullptr;
+  for (const Size& size : kSizes) {
+    for (const bool window : {false, true}) {
+      if (window && !display)
+        continue;
+      for (const bool kind1 : {true, false}) {
+        const std::string name = std::string("served/") + size.name +
+                                 (window ? "/window" : "/offscreen") +
+                                 (kind1 ? "/kind1" : "/kind0");
+        lumora::bench::Register(name, Served, Case{size, kind1, window})
+            ->Iterations(10)
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
   lumora::bench::Arguments arguments(argc, argv);
   benchmark::Initialize(&arguments.argc(), arguments.argv());
   Table table;

@@ -27,7 +27,7 @@ inline constexpr int kPosition = 3;  // movie position
 class StatusPanes {
  public:
   virtual ~StatusPanes() = default;
-  // Sets the pane's text and repaints it at once.
+  // Sets the pane's text; it is painted with the window's next paint.
   virtual void SetStatusText(int pane, const std::string& text) = 0;
   // The same, with a longer form that shows while the pointer rests on the pane (a file name
   // and its full path). Panes without tips show the text alone.
@@ -42,7 +42,8 @@ class ViewSurface {
  public:
   virtual ~ViewSurface() = default;
   virtual ClientArea client_area() const = 0;
-  // Invalidate the whole client area, erase it and repaint at once.
+  // Invalidate the whole client area, erase it and repaint at once; while a task signal is
+  // served, only invalidate (nothing is painted before its answer).
   virtual void Redraw() = 0;
   // Repaint later without erasing (the picture and the text).
   virtual void Invalidate() = 0;
@@ -66,7 +67,7 @@ class SliderPort {
   virtual bool CreateForList(const VideoRect& rect, std::int32_t highest_index) = 0;
   virtual bool exists() const = 0;
   virtual void Destroy() = 0;
-  // Moves it and repaints it; nothing when there is no slider.
+  // Moves it and marks it for the next paint; nothing when there is no slider.
   virtual void Place(const VideoRect& rect) = 0;
   virtual std::int32_t position() const = 0;
   virtual void SetPosition(std::int32_t position) = 0;

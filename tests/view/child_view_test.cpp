@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -121,8 +122,9 @@ TEST_F(ChildViewTest, AListPictureOf100x100In400x343IsStretchedTo400x300) {
   parts.state.source_suffix = " [a.bmp]";
   const QImage shot = Grab();
   EXPECT_EQ(shot.pixel(0, 0), Rgb(255, 0, 0));
-  EXPECT_EQ(shot.pixel(198, 150), Rgb(255, 0, 0));
-  EXPECT_EQ(shot.pixel(201, 150), Rgb(0, 0, 255));
+  // Grown four times: the two halves meet at x = 200, interpolated over a source pixel's width.
+  EXPECT_EQ(shot.pixel(195, 150), Rgb(255, 0, 0));
+  EXPECT_EQ(shot.pixel(204, 150), Rgb(0, 0, 255));
   EXPECT_EQ(shot.pixel(399, 299), Rgb(0, 0, 255));
   // The strip is opaque purple with the list's yellowish text in it.
   EXPECT_EQ(shot.pixel(1, 342), Rgb(70, 20, 100));
@@ -260,20 +262,89 @@ TEST(NameFiltersTest, TheStringTableFormBecomesQtFilters) {
 }
 
 TEST(FrameImageTest, StretchingAveragesTheCoveredPixels) {
-  FrameBitmap frame = *FrameBitmap::Create(2, 1, 8);
+  // Black and white columns (a colour table of two), shrunk by two and grown by two.
+  FrameBitmap frame = *FrameBitmap::Create(4, 2, 8);
   frame.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-  frame.pixels[0] = 0;
-  frame.pixels[1] = 1;
-  const QImage one = StretchFrame(frame, {1, 1});
-  EXPECT_EQ(qRed(one.pixel(0, 0)), 128);
-  const QImage four = StretchFrame(frame, {4, 2});
-  EXPECT_EQ(four.pixel(0, 1), qRgb(0, 0, 0));
-  EXPECT_EQ(four.pixel(3, 0), qRgb(255, 255, 255));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      frame.Row(y)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x % 2);
+  const QImage half = StretchFrame(frame, {2, 1});
+  EXPECT_NEAR(qRed(half.pixel(0, 0)), 128, 1);
+  EXPECT_NEAR(qGreen(half.pixel(1, 0)), 128, 1);
+  const QImage twice = StretchFrame(frame, {8, 4});
+  EXPECT_EQ(twice.pixel(0, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(twice.pixel(7, 2), qRgb(255, 255, 255));
   FrameBitmap mono = *FrameBitmap::Create(8, 1, 1);
   mono.pixels[0] = 0x80;
   const QImage bits = FrameToImage(mono);
   EXPECT_EQ(bits.pixel(0, 0), qRgb(255, 255, 255));
   EXPECT_EQ(bits.pixel(1, 0), qRgb(0, 0, 0));
+}
+
+// A 24-bit picture (the common one) is scaled from its rows as stored, bottom row first: the
+// result stands upright, keeps its colours and averages what each target pixel covers.
+TEST(FrameImageTest, A24BitPictureShrinksUprightWithItsColoursAveraged) {
+  FrameBitmap frame = *FrameBitmap::Create(60, 40, 24);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      std::uint8_t* p = frame.RowFromTop(y).data() + x * 3;
+      // Top half red, bottom half blue; in the right third every other column is white.
+      const bool top = y < 20;
+      const bool white = x >= 40 && x % 2 == 0;
+      p[0] = white ? 255 : top ? 0 : 255;  // blue
+      p[1] = white ? 255 : 0;              // green
+      p[2] = white ? 255 : top ? 255 : 0;  // red
+    }
+  }
+  const QImage small = StretchFrame(frame, {30, 20});
+  ASSERT_EQ(small.size(), QSize(30, 20));
+  EXPECT_EQ(small.pixel(2, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(small.pixel(2, 17), qRgb(0, 0, 255));
+  // Half white, half red: about (255, 128, 128).
+  const QRgb mixed = small.pixel(25, 2);
+  EXPECT_EQ(qRed(mixed), 255);
+  EXPECT_NEAR(qGreen(mixed), 128, 2);
+  EXPECT_NEAR(qBlue(mixed), 128, 2);
+  EXPECT_TRUE(StretchFrame(frame, {0, 5}).isNull());
+  EXPECT_TRUE(StretchFrame(FrameBitmap{}, {5, 5}).isNull());
+}
+
+// Every depth a picture can have: a white top half over a black bottom half (colour table
+// entries 1 and 0, or the pixel values), shrunk by two, stands upright in white and black.
+TEST(FrameImageTest, EveryDepthShrinksUprightInItsColours) {
+  for (const int depth : {1, 4, 8, 16, 24, 32}) {
+    SCOPED_TRACE(depth);
+    FrameBitmap frame = *FrameBitmap::Create(8, 8, depth);
+    if (depth <= 8)
+      frame.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    for (int y = 0; y < 4; ++y) {  // the top half (rows from the top)
+      std::span<std::uint8_t> row = frame.RowFromTop(y);
+      switch (depth) {
+        case 1:
+          row[0] = 0xFF;
+          break;
+        case 4:
+          std::fill_n(row.begin(), 4, std::uint8_t{0x11});
+          break;
+        case 8:
+          std::fill_n(row.begin(), 8, std::uint8_t{1});
+          break;
+        case 16:
+          std::fill_n(row.begin(), 16, std::uint8_t{0xFF});
+          row[1] = row[3] = row[5] = row[7] = row[9] = row[11] = row[13] = row[15] = 0x7F;
+          break;
+        default:
+          std::fill_n(row.begin(), 8 * depth / 8, std::uint8_t{0xFF});
+          break;
+      }
+    }
+    const QImage small = StretchFrame(frame, {4, 4});
+    ASSERT_EQ(small.size(), QSize(4, 4));
+    EXPECT_EQ(small.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(small.pixel(2, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(small.pixel(1, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(small.pixel(2, 3), qRgb(0, 0, 0));
+  }
 }
 
 }  // namespace

@@ -342,7 +342,9 @@ void CMainFrame::SetStatusText(int pane, const std::string& text) {
   const int text_width = QFontMetrics(statusBar()->font()).horizontalAdvance(shown);
   if (pane_widths_.Fit(pane, text_width))
     static_cast<StatusPane*>(label)->SetPaneWidth(pane_widths_.width(pane));
-  label->repaint();
+  // setText has marked the pane; it is painted with the window's next paint. A repaint here
+  // would paint the whole window, the picture's scaling included, before a task signal is
+  // answered.
 }
 
 void CMainFrame::KeepMessage(const QString& text) {

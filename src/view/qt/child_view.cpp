@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QScreen>
 
 #include "view/playback_commands.h"
 #include "view/qt/frame_image.h"
@@ -55,6 +57,8 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
   core_->seams().capture.Plug(std::make_unique<ScreenCapture>(core_->parts()));
   core_->seams().standby.Plug(
       std::make_unique<StandbyServer>(core_->parts(), environment.board_writer));
+  next_picture_.setSingleShot(true);
+  connect(&next_picture_, &QTimer::timeout, this, [this] { update(); });
   setObjectName(QStringLiteral("view"));
   setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers everything
   setMouseTracking(true);
@@ -76,7 +80,12 @@ ClientArea CChildView::client_area() const {
 }
 
 void CChildView::Redraw() {
-  repaint();
+  // A user's command sees its window redrawn before anything slow follows; a task signal's
+  // answer waits for nothing but the write, so there the paint comes with the event loop.
+  if (serving_signal_)
+    update();
+  else
+    repaint();
 }
 
 void CChildView::Invalidate() {
@@ -89,6 +98,7 @@ MoviePosition CChildView::CurrentMoviePosition() const {
 
 bool CChildView::event(QEvent* event) {
   if (event->type() == TaskSignalQEvent::kType) {
+    const QScopedValueRollback serving(serving_signal_, true);
     core_->OnTaskSignal(static_cast<TaskSignalQEvent*>(event)->signal());
     return true;
   }
@@ -142,12 +152,27 @@ void CChildView::PaintPicture(QPainter& painter, const DisplayInputs& in) {
   if (!target || !frame || target->width <= 0 || target->height <= 0)
     return;
   const QSize size(target->width, target->height);
-  if (stretched_from_ != frame || stretched_.size() != size) {
-    StretchFrame(*frame, size, stretched_);
+  // Scaled once per picture and size, whatever the number of paints.
+  if ((stretched_from_ != frame || scaler_.image().size() != size) && StretchNow(size)) {
+    scaler_.Stretch(*frame, size);
     stretched_from_ = frame;
+    since_stretch_.restart();
   }
-  if (!stretched_.isNull())
-    painter.drawImage(target->x, target->y, stretched_);
+  if (!scaler_.image().isNull())
+    painter.drawImage(target->x, target->y, scaler_.image());
+}
+
+bool CChildView::StretchNow(const QSize& size) {
+  // Signals served one after another each change the picture; stretching every one of them
+  // would take more of this thread than serving them. The screen shows no more than one a frame.
+  const qreal rate = screen() != nullptr ? screen()->refreshRate() : 0;
+  const auto frame_ms = static_cast<qint64>(1000 / (rate >= 1 ? rate : 60));
+  const qint64 elapsed = since_stretch_.isValid() ? since_stretch_.elapsed() : frame_ms;
+  if (elapsed >= frame_ms || scaler_.image().size() != size)
+    return true;
+  if (!next_picture_.isActive())
+    next_picture_.start(static_cast<int>(frame_ms - elapsed));
+  return false;
 }
 
 void CChildView::PaintText(QPainter& painter, const DisplayInputs& in) {

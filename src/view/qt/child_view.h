@@ -4,8 +4,10 @@
 // view's logic (ViewCore). It forwards every command and window event to the logic and paints
 // what the display layout says; it decides nothing itself. Main thread only.
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -19,6 +21,7 @@
 #include "view/qt/camera_video_window.h"
 #include "view/qt/data_play_view.h"
 #include "view/qt/dataplay_slider.h"
+#include "view/qt/frame_image.h"
 #include "view/qt/qt_file_dialog.h"
 #include "view/qt/video_window.h"
 #include "view/view_core.h"
@@ -75,6 +78,8 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   MoviePosition CurrentMoviePosition() const;
   void UpdateCursor();
   void PaintPicture(QPainter& painter, const DisplayInputs& in);
+  // Whether `frame` at `size` is stretched now, rather than a frame of the screen later.
+  bool StretchNow(const QSize& size);
   void PaintText(QPainter& painter, const DisplayInputs& in);
 
   RunContext& context_;
@@ -90,9 +95,14 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   ViewPorts ports_;
   std::unique_ptr<ViewCore> core_;
   QFont font_;
+  bool serving_signal_ = false;  // a task signal is being served: nothing is painted at once
   // The stretched list picture of the last paint, reused while picture and size stay.
   std::shared_ptr<const FrameBitmap> stretched_from_;
-  QImage stretched_;
+  FrameScaler scaler_;
+  // Pictures are stretched at most once a frame of the screen: a newer picture within a frame of
+  // the last stretch waits for `next_picture_`, the picture before it stays until then.
+  QElapsedTimer since_stretch_;
+  QTimer next_picture_;
 };
 
 }  // namespace lumora

@@ -44,13 +44,14 @@ void CDataplaySlider::SetPositionQuietly(int position) {
   setting_quietly_ = false;
 }
 
-void CDataplaySlider::RepaintWithBackground() {
+void CDataplaySlider::UpdateWithBackground() {
   // Through the view: it paints the band under the slider, which the slider's style leaves
-  // unpainted, so the thumb's old place is cleared too.
+  // unpainted, so the thumb's old place is cleared too. Never at once: a list picture's
+  // position is set while a task signal is served.
   if (QWidget* view = parentWidget())
-    view->repaint(geometry());
+    view->update(geometry());
   else
-    repaint();
+    update();
 }
 
 int CDataplaySlider::TrackbarPageSize(int minimum, int maximum) {
@@ -90,7 +91,7 @@ void CDataplaySlider::timerEvent(QTimerEvent* event) {
     return;
   if (tick->thumb && !isSliderDown()) {  // the thumb under the pointer stays there
     SetPositionQuietly(*tick->thumb);
-    RepaintWithBackground();
+    UpdateWithBackground();
   }
   status_.SetStatusText(status_pane::kPosition, tick->position_text);
 }
@@ -136,7 +137,7 @@ void SliderHolder::SetPosition(std::int32_t position) {
   if (slider == nullptr)
     return;
   slider->SetPositionQuietly(position);
-  slider->RepaintWithBackground();
+  slider->UpdateWithBackground();
 }
 
 std::int32_t SliderHolder::frames_per_step() const {

@@ -29,8 +29,8 @@ class CDataplaySlider final : public QSlider {
 
   SliderModel& model() { return model_; }
   // A position set by the view or the timer (not a user's move).
-  // Now, with the view's band beneath it.
-  void RepaintWithBackground();
+  // Marks it for the next paint, with the view's band beneath it.
+  void UpdateWithBackground();
   void SetPositionQuietly(int position);
   // Called for every move by the user (keyboard, click, drag, release).
   void set_on_user_move(std::function<void()> on_user_move) {

@@ -1,8 +1,10 @@
 #include "view/qt/frame_image.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 namespace lumora {
 namespace {
@@ -81,90 +83,52 @@ QImage FrameToImage(const FrameBitmap& frame) {
   return image;
 }
 
-QImage StretchFrame(const FrameBitmap& frame, QSize size) {
-  QImage target;
-  StretchFrame(frame, size, target);
-  return target;
-}
-
-void StretchFrame(const FrameBitmap& frame, QSize size, QImage& target) {
+void FrameScaler::Stretch(const FrameBitmap& frame, QSize size) {
   if (!Readable(frame) || size.isEmpty()) {
-    target = QImage();
+    image_ = QImage();
+    return;
+  }
+  // 24 and 32 bits are read as they are stored (blue, green, red; the fourth byte is not
+  // shown); the other depths through their colours first.
+  QImage converted;
+  const std::uint8_t* top_row = nullptr;
+  int stride = 0;
+  AVPixelFormat format = AV_PIX_FMT_BGR24;
+  if (frame.bits_per_pixel == 24 || frame.bits_per_pixel == 32) {
+    // Bottom-up rows: from the top row, a negative step.
+    top_row = frame.RowFromTop(0).data();
+    stride = -frame.stride;
+    format = frame.bits_per_pixel == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0;
+  } else {
+    converted = FrameToImage(frame);
+    top_row = converted.constBits();
+    stride = static_cast<int>(converted.bytesPerLine());
+    format = AV_PIX_FMT_BGR0;
+  }
+  // Full chroma both ways: colours are averaged as colours, not as a subsampled colour plane.
+  constexpr int kFlags = SWS_AREA | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND;
+  context_.reset(sws_getCachedContext(context_.release(), frame.width, frame.height, format,
+                                      size.width(), size.height(), AV_PIX_FMT_BGRA, kFlags, nullptr,
+                                      nullptr, nullptr));
+  if (!context_) {
+    image_ = QImage();
     return;
   }
   // A target of the right size is written over: a new one of several megabytes per picture
-  // costs more in first touches of its pages than the averaging itself.
-  if (target.size() != size || target.format() != QImage::Format_RGB32)
-    target = QImage(size, QImage::Format_RGB32);
-  const int sw = frame.width;
-  const int sh = frame.height;
-  const int tw = size.width();
-  const int th = size.height();
-  // Each target pixel covers [x * sw / tw, (x + 1) * sw / tw) of the source (likewise in y);
-  // covered source pixels are weighted by their overlap, in units of 1 / (tw * th). The weights
-  // part into a horizontal and a vertical factor: each source row is summed across once into
-  // `row` (the spans' overlaps are the same for every row), then the rows are summed down.
-  struct Span {
-    int first = 0;
-    std::vector<float> weights;  // of source pixels first, first + 1, ...
-  };
-  std::vector<Span> spans(static_cast<std::size_t>(tw));
-  for (int tx = 0; tx < tw; ++tx) {
-    const double x0 = static_cast<double>(tx) * sw / tw;
-    const double x1 = static_cast<double>(tx + 1) * sw / tw;
-    Span& span = spans[static_cast<std::size_t>(tx)];
-    span.first = static_cast<int>(x0);
-    for (int sx = span.first; sx < sw && sx < x1; ++sx)
-      span.weights.push_back(
-          static_cast<float>(std::min<double>(sx + 1, x1) - std::max<double>(sx, x0)));
-  }
-  const std::size_t values = static_cast<std::size_t>(tw) * 3;
-  std::vector<QRgb> pixels(static_cast<std::size_t>(sw));
-  std::vector<float> row(values);
-  std::vector<float> sums(values);
-  int row_of = -1;  // the source row `row` holds
-  const auto sum_across = [&](int sy) {
-    if (sy == row_of)
-      return;
-    RowToRgb(frame, sy, pixels.data());
-    float* out = row.data();
-    for (const Span& span : spans) {
-      float r = 0, g = 0, b = 0;
-      const QRgb* pixel = pixels.data() + span.first;
-      for (const float w : span.weights) {
-        r += w * static_cast<float>(qRed(*pixel));
-        g += w * static_cast<float>(qGreen(*pixel));
-        b += w * static_cast<float>(qBlue(*pixel));
-        ++pixel;
-      }
-      out[0] = r;
-      out[1] = g;
-      out[2] = b;
-      out += 3;
-    }
-    row_of = sy;
-  };
-  const float area =
-      static_cast<float>((static_cast<double>(sw) / tw) * (static_cast<double>(sh) / th));
-  for (int ty = 0; ty < th; ++ty) {
-    std::fill(sums.begin(), sums.end(), 0.0f);
-    const double y0 = static_cast<double>(ty) * sh / th;
-    const double y1 = static_cast<double>(ty + 1) * sh / th;
-    for (int sy = static_cast<int>(y0); sy < sh && sy < y1; ++sy) {
-      const auto wy = static_cast<float>(std::min<double>(sy + 1, y1) - std::max<double>(sy, y0));
-      sum_across(sy);
-      for (std::size_t i = 0; i < values; ++i)
-        sums[i] += wy * row[i];
-    }
-    auto* out = reinterpret_cast<QRgb*>(target.scanLine(ty));
-    const auto channel = [area](float v) {
-      return std::clamp(static_cast<int>(v / area + 0.5f), 0, 255);
-    };
-    for (int tx = 0; tx < tw; ++tx) {
-      const float* sum = &sums[static_cast<std::size_t>(tx) * 3];
-      out[tx] = qRgb(channel(sum[0]), channel(sum[1]), channel(sum[2]));
-    }
-  }
+  // costs more in first touches of its pages than a good part of the scaling.
+  if (image_.size() != size || image_.format() != QImage::Format_RGB32)
+    image_ = QImage(size, QImage::Format_RGB32);
+  const std::uint8_t* const source[4] = {top_row, nullptr, nullptr, nullptr};
+  const int source_stride[4] = {stride, 0, 0, 0};
+  std::uint8_t* const target[4] = {image_.bits(), nullptr, nullptr, nullptr};
+  const int target_stride[4] = {static_cast<int>(image_.bytesPerLine()), 0, 0, 0};
+  sws_scale(context_.get(), source, source_stride, 0, frame.height, target, target_stride);
+}
+
+QImage StretchFrame(const FrameBitmap& frame, QSize size) {
+  FrameScaler scaler;
+  scaler.Stretch(frame, size);
+  return scaler.image();
 }
 
 }  // namespace lumora
