@@ -1,9 +1,10 @@
-// Hosts and the board where they meet, end to end: a host record whose start fails. The real
-// lumora2 (non-interactive, off screen), lumora2-host and the emulator, board memory read back
-// with kt410-board dump.
+// Hosts and the board where they meet, end to end: a host record whose start fails, and two hosts
+// sending at the same moment to the tools of two boards. The real lumora2 (non-interactive, off
+// screen), lumora2-host and the emulator, board memory read back with kt410-board dump.
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
@@ -180,6 +182,41 @@ TEST_F(HostSeamsEndToEndTest, FailedHostRecordKeepsTheBoardAnswered) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(Signal(0), 0);
   EXPECT_EQ(BoardPicture(0), 1);
+}
+
+// Two hosts, each serving its own board, send at the same moment round after round: each tool
+// takes its own board's record and each host hears the truth.
+TEST_F(HostSeamsEndToEndTest, TwoHostsSendingAtOnceEachReachTheirOwnBoard) {
+  Start(0, 0);
+  Start(1, 2);
+  constexpr int kRounds = 50;
+  std::barrier start(2);
+  std::vector<std::string> faults[2];
+  auto host = [&](int board) {
+    const std::string event =
+        "lumora2-seams-" + std::to_string(::getpid()) + "-host" + std::to_string(board);
+    for (int round = 0; round < kRounds; ++round) {
+      // Each round changes the record: board b alternates between pictures 2b and 2b + 1.
+      const int picture = 2 * board + (round + 1) % 2;
+      start.arrive_and_wait();
+      const auto [status, out] = Send(board, "3", List(picture), event);
+      const int answer = Signal(board);
+      const int served = BoardPicture(board);
+      if (status != 0 || answer != 0 || served != picture) {
+        faults[board].push_back("round " + std::to_string(round) + ": send " +
+                                std::to_string(status) + " (" + out + "), signal " +
+                                std::to_string(answer) + ", picture " + std::to_string(served) +
+                                " instead of " + std::to_string(picture));
+      }
+    }
+  };
+  std::thread other(host, 1);
+  host(0);
+  other.join();
+  for (int board = 0; board < 2; ++board) {
+    EXPECT_TRUE(faults[board].empty()) << "board " << board << ": " << faults[board].size()
+                                       << " faults, first " << faults[board].front();
+  }
 }
 
 }  // namespace
