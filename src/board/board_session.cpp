@@ -64,6 +64,14 @@ void BoardSession::Begin(TaskSignalSink& target) {
   }
 }
 
+void BoardSession::EnsureListener(TaskSignalSink& target) {
+  if (block_.thread.joinable())
+    return;
+  target_ = &target;
+  if (Open(false) != 0 || StartListener(host_.CurrentParamInfo().board, target) != 0)
+    SessionFailure();
+}
+
 void BoardSession::SessionFailure() {
   MessageBox box;
   box.caption = "Lumora2 Error";

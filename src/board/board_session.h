@@ -65,6 +65,9 @@ class BoardSession {
   // failure box and posts a close request.
   void Begin(TaskSignalSink& target);
   std::int32_t StartListener(std::int32_t board, TaskSignalSink& target);
+  // As Begin, but keeps a running listener and tells the board nothing: for entering stand-by
+  // when an earlier start left no listener.
+  void EnsureListener(TaskSignalSink& target);
   // Cancels the wait and joins the thread, without a time limit; nothing when none runs.
   void StopListener();
   // Called when the view goes away.

@@ -13,11 +13,14 @@
 #include "core/settings_store.h"
 #include "lumora_version.h"
 #include "shell/board_session_host.h"
+#include "shell/gated_message_port.h"
 #include "shell/lumora_app.h"
+#include "shell/main_thread_gate.h"
 #include "shell/noninteractive_board_chooser.h"
 #include "shell/noninteractive_message_port.h"
 #include "shell/platform_named_objects.h"
 #include "shell/qm_startup_board.h"
+#include "shell/qt/qt_gate_driver.h"
 #include "shell/qt/qt_main_frame.h"
 #include "shell/qt/qt_message_port.h"
 #include "shell/qt/qt_startup_ports.h"
@@ -67,19 +70,24 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QApplication qt(qt_argc, argv);
 
-  std::unique_ptr<lumora::MessagePort> messages;
+  // Host records and task signals wait while a box or a dialog is open.
+  lumora::MainThreadGate gate;
+  lumora::QtGateDriver gate_driver(gate);
+  std::unique_ptr<lumora::MessagePort> boxes;
+  if (noninteractive)
+    boxes = std::make_unique<lumora::NonInteractiveMessagePort>();
+  else
+    boxes = std::make_unique<lumora::QtMessagePort>();
+  auto messages = std::make_unique<lumora::GatedMessagePort>(*boxes, gate);
   std::unique_ptr<lumora::BoardChooser> chooser;
-  if (noninteractive) {
-    messages = std::make_unique<lumora::NonInteractiveMessagePort>();
+  if (noninteractive)
     chooser = std::make_unique<lumora::NonInteractiveBoardChooser>(*messages);
-  } else {
-    messages = std::make_unique<lumora::QtMessagePort>();
+  else
     chooser = std::make_unique<lumora::QtBoardChooser>(*messages);
-  }
   lumora::SettingsStore store(lumora::SettingsLocations::FromEnvironment());
   std::unique_ptr<lumora::StartupBoard> board = lumora::MakeStartupBoard();
   lumora::PlatformNamedObjects objects(messages.get());
-  lumora::QtMainFrame frame(*messages);
+  lumora::QtMainFrame frame(*messages, &gate);
   lumora::QtSystemPort system;
 
   lumora::CLumoraApp app({*board, objects, *messages, *chooser, frame, system, store});

@@ -14,6 +14,7 @@ class BoardSessionLink final : public BoardLink {
   void Begin() override { session_.Begin(sink_); }
   void End() override { session_.End(); }
   void StopListener() override { session_.StopListener(); }
+  void EnsureListener() override { session_.EnsureListener(sink_); }
 
   std::int32_t WriteBMPImg(std::int32_t image_id, std::span<const std::uint8_t> header_and_colours,
                            std::span<const std::uint8_t> rows) override {

@@ -27,7 +27,10 @@ void StandbyCommands::Enter() {
 
   modes_.StopSourceForStandby();
   settings.wakeup_mode = WakeupMode::kUser;
-  if (seams_.standby.StartStandby() != 0) {
+  const int started = seams_.standby.StartStandby();
+  // A failed host record may have left the board without a listener; stand-by needs one.
+  ports_.board.EnsureListener();
+  if (started != 0) {
     context_.command_states().standby = CommandState::kEnabledChecked;
     Toggle();  // which now leaves stand-by
     return;
@@ -99,9 +102,12 @@ int StandbyCommands::RestartForHost() {
       break;
   }
   context_.settings().wakeup_mode = WakeupMode::kHost;
-  if (seams_.standby.StartStandby() != 0)
-    return -1;
+  const int started = seams_.standby.StartStandby();
+  // The listener was stopped above; task signals go on being answered by `mode` after a failed
+  // start, so a new one begins either way.
   ports_.board.Begin();
+  if (started != 0)
+    return -1;
   if (context_.record().type == SourceType::kMovie)
     placement_.LayOutMovieStandby();
   ports_.surface.Redraw();

@@ -142,6 +142,8 @@ class BoardLink {
   // The view goes away: withdraws the source type and stops the listener.
   virtual void End() = 0;
   virtual void StopListener() = 0;
+  // Starts a listener when none runs (the board opened if needed); a running one is kept.
+  virtual void EnsureListener() = 0;
 
   // Serving a task signal: the board library's calls on the session's device.
   // `header_and_colours`: the 40-byte header followed by its colour table; `rows` bottom-up.

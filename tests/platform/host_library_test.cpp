@@ -10,6 +10,7 @@
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
 #include "platform/shared_block.h"
+#include "platform/shared_block_lock.h"
 #include "support/runtime_fixture.h"
 
 extern "C" int lumora2_host_header_is_c(void);
@@ -149,6 +150,36 @@ TEST_F(HostSendTest, NoWindowIsAnError) {
   Lumora2SendResult result{};
   EXPECT_EQ(lumora2_send(nullptr, &record, 100, &result), LUMORA2_E_NO_WINDOW);
   EXPECT_EQ(result.posted, 0);
+}
+
+// Another host is within its wait: it holds the turn and its record has not been taken yet. A
+// second send neither writes over that record nor removes the block; it waits for its turn.
+TEST_F(HostSendTest, ASendWaitsForTheTurnOfAHostStillWaiting) {
+  Serve("Lumora2");
+  Lumora2ParamInfo other = Record();
+  lumora2_param_set_text(other.param_name, "/lists/other.lst");
+  platform::InstanceLock turn;
+  ASSERT_EQ(platform::AcquireSharedBlockLock(std::chrono::steady_clock::now(), turn),
+            platform::BlockLockResult::kAcquired);
+  platform::SharedBlockWriter block;
+  ASSERT_EQ(platform::SharedBlockWriter::Create(block), platform::BlockResult::kTaken);
+  block.Write(BytesOf(other));
+
+  const Lumora2ParamInfo record = Record();
+  Lumora2SendResult result{};
+  EXPECT_EQ(lumora2_send("Lumora2", &record, 200, &result), LUMORA2_TIMEOUT);
+  EXPECT_EQ(result.posted, 0);
+  std::array<std::uint8_t, 1068> held{};
+  ASSERT_EQ(platform::TakeRecordFromSharedBlock(held), platform::BlockResult::kTaken);
+  EXPECT_EQ(ParamInfo::FromBytes(held).ToBytes(), BytesOf(other));
+
+  // The other host is done: the block is gone with its turn, and the send goes through.
+  platform::SharedBlockWriter::Unlink();
+  turn.Release();
+  EXPECT_EQ(lumora2_send("Lumora2", &record, 20000, &result), 0);
+  stop_ = true;
+  thread_.join();
+  EXPECT_EQ(tool_.taken.ToBytes(), BytesOf(record));
 }
 
 }  // namespace

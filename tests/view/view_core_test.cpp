@@ -473,7 +473,9 @@ TEST_F(ViewCoreTest, TaskSignalsReachTheStandbyServiceUnchanged) {
   EXPECT_EQ(std::memcmp(&standby_->served[0].record, &event.record, sizeof event.record), 0);
 }
 
-TEST_F(ViewCoreTest, HostRestartStopsTheListenerAndBeginsOnlyWhenStandbyStarted) {
+// The listener is stopped for the restart and a new one begins whatever the start's result: task
+// signals go on being answered after a failed start.
+TEST_F(ViewCoreTest, HostRestartStopsTheListenerAndBeginsANewOneEvenWhenTheStartFails) {
   ViewCore& core = Started(SourceKind::kCamera);
   log_.clear();
   context_->settings().wakeup_mode = WakeupMode::kHost;
@@ -483,7 +485,8 @@ TEST_F(ViewCoreTest, HostRestartStopsTheListenerAndBeginsOnlyWhenStandbyStarted)
   log_.clear();
   standby_->start_result = -1;
   EXPECT_EQ(core.RestartStandbyForHost(), -1);
-  EXPECT_EQ(log_, (EventLog{"stop-listener", "start-standby"}));
+  EXPECT_EQ(log_, (EventLog{"stop-listener", "start-standby", "begin"}));
+  EXPECT_TRUE(board_.listening);
   EXPECT_EQ(States().standby, k3);
 }
 
@@ -502,6 +505,23 @@ TEST_F(ViewCoreTest, DisplayInputsFollowTheViewAndItsSources) {
   EXPECT_EQ(in.mode, SourceKind::kMovie);
   EXPECT_FALSE(in.movie_open);
   EXPECT_EQ(EraseFills(in), (std::vector<Fill>{{{0, 0, 1000, 543}, colour::kBackground}}));
+}
+
+// Entering stand-by by 32822 starts a listener when none runs (as a failed host record left
+// the board before), whether or not the start succeeds; a running one is kept.
+TEST_F(ViewCoreTest, StandbyEnteredStartsAListenerWhenNoneRuns) {
+  for (const int start_result : {0, -1}) {
+    SCOPED_TRACE(start_result);
+    core_.reset();
+    ViewCore& core = Started(SourceKind::kImageListOrFolder);
+    board_.StopListener();
+    States().standby = k0;
+    standby_->start_result = start_result;
+    log_.clear();
+    EXPECT_TRUE(core.OnCommand(CommandId::kStandby));
+    EXPECT_TRUE(board_.listening);
+    EXPECT_FALSE(Logged("begin"));  // the board is not told the source type again
+  }
 }
 
 }  // namespace

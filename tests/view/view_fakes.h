@@ -233,9 +233,17 @@ class FakeVideoWindows final : public VideoWindows {
 class FakeBoardLink final : public BoardLink {
  public:
   explicit FakeBoardLink(EventLog& log) : log_(log) {}
-  void Begin() override { log_.push_back("begin"); }
+  void Begin() override {
+    log_.push_back("begin");
+    listening = true;
+  }
   void End() override { log_.push_back("end"); }
-  void StopListener() override { log_.push_back("stop-listener"); }
+  void StopListener() override {
+    log_.push_back("stop-listener");
+    listening = false;
+  }
+  void EnsureListener() override { listening = true; }
+  bool listening = false;  // a listener runs (Begin or EnsureListener, until StopListener)
 
   // The board as the stand-by service sees it: writes recorded, answers kept in order.
   struct Write {

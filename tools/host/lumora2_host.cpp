@@ -18,6 +18,7 @@
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
 #include "platform/shared_block.h"
+#include "platform/shared_block_lock.h"
 #include "platform/utf8_text.h"
 
 extern char** environ;
@@ -106,9 +107,10 @@ int MsUntil(Clock::time_point deadline) {
   return static_cast<int>(std::max<long long>(left, 0));
 }
 
-// Waits for the event until `deadline`; `also` is checked every few milliseconds.
+// Waits for the event until `deadline`. `enough` is asked every few milliseconds; when it
+// answers true the wait ends early with LUMORA2_TIMEOUT (the event is not signalled yet).
 template <typename Check>
-int WaitEvent(Lumora2Event* event, Clock::time_point deadline, Check also) {
+int WaitEvent(Lumora2Event* event, Clock::time_point deadline, Check enough) {
   while (true) {
     switch (event->event.Wait(std::min(kPollMs, MsUntil(deadline)))) {
       case lumora::platform::WaitResult::kSignalled:
@@ -118,8 +120,7 @@ int WaitEvent(Lumora2Event* event, Clock::time_point deadline, Check also) {
       case lumora::platform::WaitResult::kTimedOut:
         break;
     }
-    also();
-    if (Clock::now() >= deadline)
+    if (enough() || Clock::now() >= deadline)
       return LUMORA2_TIMEOUT;
   }
 }
@@ -226,7 +227,7 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
     if (!ended && ::waitpid(pid, &status, WNOHANG) == pid)
       ended = true;
   };
-  int rc = WaitEvent(event.get(), deadline, [] {});
+  int rc = WaitEvent(event.get(), deadline, [] { return false; });
   if (rc == LUMORA2_OK) {
     const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(kSettleMs);
     while (!ended && Clock::now() < settle) {
@@ -296,6 +297,17 @@ int lumora2_send(const char* window_title, const Lumora2ParamInfo* record, int t
       return LUMORA2_E_NO_WINDOW;
   }
 
+  // One host at a time writes the machine-wide block and waits until its tool took the record;
+  // the waiting for the tool to be ready happens after the lock is given up.
+  platform::InstanceLock turn;
+  switch (platform::AcquireSharedBlockLock(deadline, turn)) {
+    case platform::BlockLockResult::kAcquired:
+      break;
+    case platform::BlockLockResult::kTimedOut:
+      return LUMORA2_TIMEOUT;
+    case platform::BlockLockResult::kFailed:
+      return LUMORA2_E_BLOCK;
+  }
   platform::SharedBlockWriter block;
   if (platform::SharedBlockWriter::Create(block) != platform::BlockResult::kTaken)
     return LUMORA2_E_BLOCK;
@@ -318,10 +330,16 @@ int lumora2_send(const char* window_title, const Lumora2ParamInfo* record, int t
     result->posted = 1;
 
   bool taken = false;
-  int rc = WaitEvent(event.get(), deadline, [&] { taken = taken || block.Done(); });
+  int rc = WaitEvent(event.get(), deadline, [&] { return taken = block.Done(); });
+  const bool signalled = rc == LUMORA2_OK;
   taken = taken || block.Done();
+  // The block is ours to remove only while the turn is ours; a record not taken in time is left
+  // for the tool, and the next host may write over it.
   if (taken || rc < 0)
     platform::SharedBlockWriter::Unlink();
+  turn.Release();
+  if (taken && !signalled && rc != LUMORA2_E_EVENT)
+    rc = WaitEvent(event.get(), deadline, [] { return false; });
   if (result != nullptr)
     result->taken = taken ? 1 : 0;
   return rc;

@@ -299,6 +299,8 @@ void CMainFrame::OnMenuAboutToShow(QMenu* /*menu*/) {
 }
 
 void CMainFrame::ExecuteCommand(CommandId command) {
+  // A record or signal arriving while a command's dialog is open waits for the command to end.
+  const MainThreadGate::Hold hold(services_.gate);
   if (view_ == nullptr || !view_->OnCommand(command))
     FrameCommand(command);
   ApplyCommandStates();
@@ -364,11 +366,20 @@ void CMainFrame::PostCloseRequest() {
 
 bool CMainFrame::event(QEvent* event) {
   if (event->type() == TaskSignalQEvent::kType) {
-    // Handed on unchanged to the view.
-    if (view_ != nullptr) {
-      QCoreApplication::postEvent(
-          view_, new TaskSignalQEvent(static_cast<TaskSignalQEvent*>(event)->signal()));
+    // Handed on unchanged to the view, through the gate: never inside a box, a dialog or
+    // another piece of gated work.
+    const TaskSignalEvent signal = static_cast<TaskSignalQEvent*>(event)->signal();
+    if (services_.gate == nullptr) {
+      if (view_ != nullptr)
+        QCoreApplication::postEvent(view_, new TaskSignalQEvent(signal));
+      return true;
     }
+    services_.gate->Run([view = QPointer<CChildView>(view_), signal] {
+      if (view == nullptr)
+        return;
+      TaskSignalQEvent delivered(signal);
+      QCoreApplication::sendEvent(view, &delivered);
+    });
     return true;
   }
   if (event->type() == QEvent::StatusTip) {

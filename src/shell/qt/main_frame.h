@@ -22,6 +22,7 @@
 #include "core/run_context.h"
 #include "resources/resource_module.h"
 #include "shell/frame_rules.h"
+#include "shell/main_thread_gate.h"
 #include "view/qt/child_view.h"
 
 class QMenu;
@@ -44,6 +45,8 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
     std::function<void(ViewCore&)> plug_seams{};
     // The English set's module file for "Lang" 1, searched as resource_module.h says.
     std::string english_module = kEnglishModuleFile;
+    // Task signals pass it and commands hold it; null: signals are handed on as they come.
+    MainThreadGate* gate = nullptr;
   };
 
   static constexpr int kIdleUpdateMs = 100;  // the platform's idle update of commands

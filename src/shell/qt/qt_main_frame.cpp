@@ -16,10 +16,12 @@ bool QtMainFrame::Create(RunContext& context) {
       context, CMainFrame::Services{.messages = messages_,
                                     .board = *board_link_,
                                     .board_writer = board_writer_,
-                                    .plug_seams = [this, &context](ViewCore& core) {
-                                      PlugDialogSeams(core.seams(), context, messages_,
-                                                      frame_->view());
-                                    }});
+                                    .plug_seams =
+                                        [this, &context](ViewCore& core) {
+                                          PlugDialogSeams(core.seams(), context, messages_,
+                                                          frame_->view());
+                                        },
+                                    .gate = gate_});
   sink_.SetTarget(frame_.get());
   if (!frame_->Create()) {
     sink_.SetTarget(nullptr);
@@ -62,6 +64,8 @@ void QtMainFrame::Show(ShowState state) {
 }
 
 void QtMainFrame::PaintNow() {
+  // Pumping events here must not serve a signal in the middle of start-up.
+  const MainThreadGate::Hold hold(gate_);
   if (frame_->isVisible())
     frame_->repaint();
   QCoreApplication::processEvents();
@@ -73,7 +77,7 @@ void QtMainFrame::SetTitle(const std::string& title) {
   endpoint_.reset();
   platform::ControlServer server;
   if (platform::ControlServer::Listen(title, server))
-    endpoint_ = std::make_unique<ControlEndpoint>(std::move(server), *channel_);
+    endpoint_ = std::make_unique<ControlEndpoint>(std::move(server), *channel_, gate_);
 }
 
 void QtMainFrame::PostCloseRequest() {

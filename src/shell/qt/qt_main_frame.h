@@ -16,7 +16,9 @@ namespace lumora {
 
 class QtMainFrame final : public MainFramePort, public CloseRequestPort {
  public:
-  explicit QtMainFrame(MessagePort& messages) : messages_(messages) {}
+  // `gate`, when given, must outlive the frame: task signals and host records pass it.
+  explicit QtMainFrame(MessagePort& messages, MainThreadGate* gate = nullptr)
+      : messages_(messages), gate_(gate) {}
   ~QtMainFrame() override { Destroy(); }
 
   // The board session the view begins and the writer of the movie's board writes; both must
@@ -43,6 +45,7 @@ class QtMainFrame final : public MainFramePort, public CloseRequestPort {
 
  private:
   MessagePort& messages_;
+  MainThreadGate* gate_ = nullptr;
   BoardSession* session_ = nullptr;
   BoardImageWriter* board_writer_ = nullptr;
   PostingTaskSignalSink sink_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 #include <clocale>
@@ -42,13 +43,35 @@ std::optional<std::int32_t> QtBoardChooser::ChooseBoard(std::span<const std::int
 }
 
 ControlEndpoint::ControlEndpoint(platform::ControlServer server, platform::ControlHandler& handler,
-                                 QObject* parent)
+                                 MainThreadGate* gate, QObject* parent)
     : QObject(parent),
       server_(std::move(server)),
       handler_(handler),
+      gate_(gate),
       notifier_(server_.fd(), QSocketNotifier::Read) {
-  connect(&notifier_, &QSocketNotifier::activated, this,
-          [this] { server_.ServePending(handler_); });
+  connect(&notifier_, &QSocketNotifier::activated, this, &ControlEndpoint::OnReadable);
+}
+
+void ControlEndpoint::OnReadable() {
+  if (gate_ == nullptr) {
+    server_.ServePending(handler_);
+    return;
+  }
+  if (serve_waiting_)
+    return;
+  // Quiet until its turn, so that a shut gate does not wake the loop over and over.
+  notifier_.setEnabled(false);
+  serve_waiting_ = true;
+  gate_->Run([endpoint = QPointer<ControlEndpoint>(this)] {
+    if (ControlEndpoint* live = endpoint.data(); live != nullptr)
+      live->ServeTurn();
+  });
+}
+
+void ControlEndpoint::ServeTurn() {
+  serve_waiting_ = false;
+  notifier_.setEnabled(true);
+  server_.ServePending(handler_);
 }
 
 }  // namespace lumora

@@ -7,6 +7,7 @@
 
 #include "core/message_port.h"
 #include "platform/control_socket.h"
+#include "shell/main_thread_gate.h"
 #include "shell/qt/qt_own_texts.h"
 #include "shell/startup_ports.h"
 
@@ -33,18 +34,25 @@ class QtBoardChooser final : public BoardChooser {
   MessagePort& messages_;
 };
 
-// Serves the control socket of one window title on the main thread.
+// Serves the control socket of one window title on the main thread. With a gate, requests are
+// served only when it is open: while it is shut the socket is left unread (a copy-data sender
+// and a posting host wait within their time limits) and is served, in turn, once it opens.
 class ControlEndpoint final : public QObject {
   Q_OBJECT
 
  public:
   ControlEndpoint(platform::ControlServer server, platform::ControlHandler& handler,
-                  QObject* parent = nullptr);
+                  MainThreadGate* gate = nullptr, QObject* parent = nullptr);
 
  private:
+  void OnReadable();
+  void ServeTurn();
+
   platform::ControlServer server_;
   platform::ControlHandler& handler_;
+  MainThreadGate* gate_;
   QSocketNotifier notifier_;
+  bool serve_waiting_ = false;  // a turn at the gate is queued
 };
 
 }  // namespace lumora

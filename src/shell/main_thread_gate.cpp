@@ -1,0 +1,35 @@
+#include "shell/main_thread_gate.h"
+
+namespace lumora {
+
+void MainThreadGate::Run(std::function<void()> work) {
+  if (!open()) {
+    waiting_.push_back(std::move(work));
+    return;
+  }
+  Execute(work);
+  RunWaiting();  // what came while it ran (inside a box it opened) follows it
+}
+
+void MainThreadGate::RunWaiting() {
+  while (!waiting_.empty() && open()) {
+    std::function<void()> work = std::move(waiting_.front());
+    waiting_.pop_front();
+    Execute(work);
+  }
+  // Held only by a loop nobody told us about: look again later.
+  if (!waiting_.empty() && holds_ == 0 && wake_)
+    wake_();
+}
+
+void MainThreadGate::Execute(const std::function<void()>& work) {
+  const Hold hold(this);
+  work();
+}
+
+void MainThreadGate::Leave() {
+  if (--holds_ == 0 && !waiting_.empty() && wake_)
+    wake_();
+}
+
+}  // namespace lumora

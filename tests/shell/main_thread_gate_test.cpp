@@ -1,0 +1,323 @@
+// Host records and task signals never run inside a message box or a dialog: the gate alone, then
+// the real frame, view, board session and control socket against the emulator, with boxes that
+// run a nested loop while they are open.
+
+#include "shell/main_thread_gate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "board/board_session.h"
+#include "core/text_convert.h"
+#include "platform/control_socket.h"
+#include "shell/board_session_host.h"
+#include "shell/gated_message_port.h"
+#include "shell/qt/qt_gate_driver.h"
+#include "shell/qt/qt_main_frame.h"
+#include "sources/common/qm_board_image_writer.h"
+#include "support/emulator.h"
+#include "support/movie_test_support.h"
+#include "support/qt_application.h"
+#include "support/temp_dir.h"
+#include "support/test_run_context.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- The gate alone ---
+
+TEST(MainThreadGateTest, WorkWaitsForEveryHoldAndRunsInOrder) {
+  MainThreadGate gate;
+  int wakes = 0;
+  gate.SetWake([&] { ++wakes; });
+  std::vector<std::string> ran;
+  {
+    const MainThreadGate::Hold box(&gate);
+    {
+      const MainThreadGate::Hold inner(&gate);  // a box opened from inside a dialog
+      gate.Run([&] { ran.push_back("record"); });
+    }
+    gate.Run([&] { ran.push_back("signal"); });
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(wakes, 0);  // the outer box is still open
+  }
+  EXPECT_EQ(wakes, 1);
+  EXPECT_TRUE(ran.empty());  // the wake runs it later, not the one letting go
+  gate.RunWaiting();
+  EXPECT_EQ(ran, (std::vector<std::string>{"record", "signal"}));
+}
+
+TEST(MainThreadGateTest, WorkArrivingInsideWorkFollowsIt) {
+  MainThreadGate gate;
+  std::vector<std::string> ran;
+  gate.Run([&] {
+    ran.push_back("signal begins");
+    gate.Run([&] { ran.push_back("record"); });  // delivered by a box the signal opened
+    ran.push_back("signal ends");
+  });
+  EXPECT_EQ(ran, (std::vector<std::string>{"signal begins", "signal ends", "record"}));
+}
+
+TEST(MainThreadGateTest, AnUnannouncedLoopHoldsTheGateAndIsLookedAtAgain) {
+  MainThreadGate gate;
+  bool dialog_open = true;
+  int wakes = 0;
+  gate.SetNestingProbe([&] { return dialog_open; });
+  gate.SetWake([&] { ++wakes; });
+  int ran = 0;
+  gate.Run([&] { ++ran; });
+  EXPECT_EQ(ran, 0);
+  gate.RunWaiting();
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(wakes, 1);  // asked to look again
+  dialog_open = false;
+  gate.RunWaiting();
+  EXPECT_EQ(ran, 1);
+}
+
+// --- The real window ---
+
+constexpr int kSide = 8;
+
+void WriteGreyBitmap(const fs::path& path, std::uint8_t grey) {
+  const std::uint32_t pixels = kSide * 3 * kSide;
+  std::vector<std::uint8_t> file(54 + pixels, grey);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  std::fill(file.begin(), file.begin() + 54, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, 54 + pixels);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, kSide);
+  put32(22, kSide);
+  file[26] = 1;
+  file[28] = 24;
+  put32(34, pixels);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+// Boxes as a person would meet them: the first box runs `while_open` before it is answered.
+class BoxWithNestedLoop final : public MessagePort {
+ public:
+  MessageAnswer Show(const MessageBox& box) override {
+    shown.push_back(box.text);
+    if (auto run = std::exchange(while_open, {}))
+      run();
+    return DefaultAnswer(box.buttons);
+  }
+  std::vector<std::string> shown;
+  std::function<void()> while_open;
+};
+
+class NoReconnect final : public ReconnectWait {
+ public:
+  bool Run() override { return false; }
+};
+
+class GatedFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = folder_.path();
+    ASSERT_FALSE(dir_.empty());
+    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    ASSERT_TRUE(emulator_.Start({"--boards", "0", "--images", "1:8x8:0"}));
+    for (int i = 0; i < 2; ++i) {
+      WriteGreyBitmap(dir_ / ("p" + std::to_string(i) + ".bmp"), Grey(i));
+      std::ofstream(dir_ / ("l" + std::to_string(i) + ".lst"), std::ios::binary)
+          << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=1\r\n"
+          << (dir_ / ("p" + std::to_string(i) + ".bmp")).string() << "\r\n";
+    }
+    // A list whose second picture cannot be read.
+    std::ofstream(dir_ / "broken.bmp") << "not a picture";
+    std::ofstream(dir_ / "half.lst", std::ios::binary)
+        << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=2\r\n"
+        << (dir_ / "p0.bmp").string() << "\r\n"
+        << (dir_ / "broken.bmp").string() << "\r\n";
+    frame_.SetBoard(session_, &writer_);
+  }
+  void TearDown() override {
+    for (auto& host : hosts_)
+      Pump([&] { return host.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    frame_.Destroy();
+  }
+  static std::uint8_t Grey(int picture) { return static_cast<std::uint8_t>(60 + 80 * picture); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  static ParamInfo Record(SourceType type, const std::string& name) {
+    ParamInfo record;
+    record.board = 0;
+    record.type = type;
+    SetFieldText(record.param_name, ToUtf16(name));
+    record.xlng = kSide;
+    record.ylng = kSide;
+    return record;
+  }
+  // lumora2 as a host started it: in stand-by with `record`, its window listening.
+  void StartInStandby(const ParamInfo& record) {
+    context_->ReplaceRecord(record);
+    context_->settings().wakeup_mode = WakeupMode::kHost;
+    ASSERT_TRUE(frame_.Create(*context_));
+    frame_.SetTitle("Lumora2");
+  }
+  // The event loop runs until `done` says so.
+  static void Pump(const std::function<bool()>& done) {
+    while (!done())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  // A host hands `record` over by copy-data from another thread; ready once it was handled.
+  std::shared_future<platform::ControlResult> HandOver(const ParamInfo& record) {
+    hosts_.push_back(std::async(std::launch::async, [bytes = record.ToBytes()] {
+                       return platform::SendCopyData("Lumora2", 0, bytes, nullptr, 60000);
+                     }).share());
+    return hosts_.back();
+  }
+  static bool Ready(const std::shared_future<platform::ControlResult>& host) {
+    return host.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
+  // One task signal for image 1, served while the loop runs: its status, -1 for no answer.
+  int Signal() {
+    auto answer = std::async(std::launch::async, [this] {
+      return emulator_.Tool("--timeout 20000 signal --board 0 --image 1").output;
+    });
+    Pump([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    int task = 0, status = -1, error = 0;
+    if (std::sscanf(answer.get().c_str(), "task %d status %d error %d", &task, &status, &error) !=
+        3)
+      return -1;
+    return status;
+  }
+  // The grey at the top-left of board image 1.
+  int BoardGrey() {
+    const fs::path out = dir_ / "dump.bmp";
+    if (emulator_.Tool("dump --board 0 --image 1 '" + out.string() + "'").status != 0)
+      return -1;
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::uint32_t offset = 0;
+    if (bytes.size() < 54)
+      return -1;
+    std::memcpy(&offset, bytes.data() + 10, 4);
+    return offset < bytes.size() ? bytes[offset] : -1;
+  }
+  std::string RecordName() { return ToUtf8(FieldText(context_->record().param_name)); }
+  CommandStates& States() { return context_->command_states(); }
+
+  testing::TempDir folder_{"lumora2-gate"};
+  fs::path dir_;
+  testing::Emulator emulator_;
+  testing::TestRunContext context_;
+  BoxWithNestedLoop boxes_;
+  MainThreadGate gate_;
+  QtGateDriver driver_{gate_};
+  GatedMessagePort messages_{boxes_, gate_};
+  QtMainFrame frame_{messages_, &gate_};
+  RunContextBoardHost host_{*context_, frame_};
+  NoReconnect reconnect_;
+  BoardSession session_{host_, messages_, reconnect_};
+  QmBoardImageWriter writer_{[this] { return session_.device(); }};
+  std::vector<std::shared_future<platform::ControlResult>> hosts_;
+};
+
+// Host A names a missing movie; host B's list arrives while A's box is open. B waits for the
+// box, and then B's stand-by is what serves the board.
+TEST_F(GatedFrameTest, RecordArrivingWhileAnotherRecordsBoxIsOpenRunsAfterIt) {
+  StartInStandby(Record(SourceType::kImageList, Path("l0.lst")));
+  std::shared_future<platform::ControlResult> b;
+  bool b_ran_inside = true;
+  boxes_.while_open = [&] {
+    b = HandOver(Record(SourceType::kImageList, Path("l1.lst")));
+    Pump([&] { return gate_.waiting() > 0 || Ready(b); });
+    b_ran_inside = Ready(b) || RecordName() == Path("l1.lst");
+  };
+  auto a = HandOver(Record(SourceType::kMovie, Path("missing.avi")));
+  Pump([&] { return Ready(a) && b.valid() && Ready(b); });
+  EXPECT_FALSE(b_ran_inside);
+  EXPECT_EQ(a.get(), platform::ControlResult::kDone);
+  EXPECT_EQ(b.get(), platform::ControlResult::kDone);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+
+  EXPECT_EQ(RecordName(), Path("l1.lst"));
+  EXPECT_EQ(context_->settings().wakeup_mode, WakeupMode::kHost);
+  EXPECT_EQ(context_->settings().mode, SourceKind::kImageListOrFolder);
+  EXPECT_EQ(frame_.window()->pane(1)->text().toStdString(), "映像入力待ち受けモード");
+  EXPECT_EQ(Signal(), 0);
+  EXPECT_EQ(BoardGrey(), Grey(1));
+}
+
+// Box 190 opens while a signal is served (the list's next picture cannot be read); a host's movie
+// arrives meanwhile. The signal ends first, then the movie's stand-by starts, and the window
+// offers no Pause in it.
+TEST_F(GatedFrameTest, RecordArrivingInsideAServedSignalsBoxRunsAfterTheSignal) {
+  StartInStandby(Record(SourceType::kImageList, Path("half.lst")));
+  std::shared_future<platform::ControlResult> b;
+  bool b_ran_inside = true;
+  boxes_.while_open = [&] {
+    b = HandOver(Record(SourceType::kMovie, testing::TestMovie("mpeg4.avi").string()));
+    Pump([&] { return gate_.waiting() > 0 || Ready(b); });
+    b_ran_inside = Ready(b) || context_->settings().mode == SourceKind::kMovie;
+  };
+  EXPECT_EQ(Signal(), 0);
+  ASSERT_TRUE(b.valid()) << "box 190 was not shown";
+  Pump([&] { return Ready(b); });
+  EXPECT_FALSE(b_ran_inside);
+  EXPECT_EQ(b.get(), platform::ControlResult::kDone);
+  EXPECT_EQ(context_->settings().mode, SourceKind::kMovie);
+  EXPECT_EQ(States().pause, CommandState::kDisabled);
+  QAction* pause = frame_.window()->action(CommandId::kPause);
+  EXPECT_FALSE(pause->isEnabled());
+  EXPECT_FALSE(pause->isChecked());
+}
+
+// A record arriving while the stand-by settings dialog is open runs once the dialog has closed:
+// the dialog's OK does not overwrite a record whose host was already answered.
+TEST_F(GatedFrameTest, RecordArrivingWhileTheStandbyDialogIsOpenRunsAfterIt) {
+  StartInStandby(Record(SourceType::kImageList, Path("l0.lst")));
+  // Leave stand-by, so that 32822 opens the dialog.
+  frame_.window()->ExecuteCommand(CommandId::kStandby);
+  ASSERT_EQ(context_->settings().wakeup_mode, WakeupMode::kNone);
+  std::shared_future<platform::ControlResult> b;
+  bool b_ran_inside = true;
+  bool dialog_seen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    dialog_seen = qobject_cast<QDialog*>(dialog) != nullptr;
+    b = HandOver(Record(SourceType::kImageList, Path("l1.lst")));
+    Pump([&] { return gate_.waiting() > 0 || Ready(b); });
+    b_ran_inside = Ready(b);
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+      box->accept();  // OK: stand-by with the dialog's record, the list l0
+  });
+  frame_.window()->ExecuteCommand(CommandId::kStandby);
+  ASSERT_TRUE(dialog_seen);
+  ASSERT_TRUE(b.valid());
+  Pump([&] { return Ready(b); });
+  EXPECT_FALSE(b_ran_inside);
+  EXPECT_EQ(b.get(), platform::ControlResult::kDone);
+  EXPECT_EQ(RecordName(), Path("l1.lst"));
+  EXPECT_EQ(context_->settings().wakeup_mode, WakeupMode::kHost);
+  EXPECT_EQ(Signal(), 0);
+  EXPECT_EQ(BoardGrey(), Grey(1));
+}
+
+}  // namespace
+}  // namespace lumora
