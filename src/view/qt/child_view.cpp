@@ -100,6 +100,7 @@ bool CChildView::event(QEvent* event) {
   if (event->type() == TaskSignalQEvent::kType) {
     const QScopedValueRollback serving(serving_signal_, true);
     core_->OnTaskSignal(static_cast<TaskSignalQEvent*>(event)->signal());
+    pacer_.SignalServed(DisplayPacer::Clock::now());
     return true;
   }
   return QWidget::event(event);
@@ -154,24 +155,28 @@ void CChildView::PaintPicture(QPainter& painter, const DisplayInputs& in) {
   const QSize size(target->width, target->height);
   // Scaled once per picture and size, whatever the number of paints.
   if ((stretched_from_ != frame || scaler_.image().size() != size) && StretchNow(size)) {
+    const DisplayPacer::Clock::time_point start = DisplayPacer::Clock::now();
     scaler_.Stretch(*frame, size);
     stretched_from_ = frame;
-    since_stretch_.restart();
+    pacer_.Stretched(start, DisplayPacer::Clock::now() - start);
   }
   if (!scaler_.image().isNull())
     painter.drawImage(target->x, target->y, scaler_.image());
 }
 
 bool CChildView::StretchNow(const QSize& size) {
-  // Signals served one after another each change the picture; stretching every one of them
-  // would take more of this thread than serving them. The screen shows no more than one a frame.
+  // A new size (the window changed) is stretched at once: the old picture would not fit.
+  if (scaler_.image().size() != size)
+    return true;
   const qreal rate = screen() != nullptr ? screen()->refreshRate() : 0;
-  const auto frame_ms = static_cast<qint64>(1000 / (rate >= 1 ? rate : 60));
-  const qint64 elapsed = since_stretch_.isValid() ? since_stretch_.elapsed() : frame_ms;
-  if (elapsed >= frame_ms || scaler_.image().size() != size)
+  pacer_.SetFrameInterval(
+      std::chrono::microseconds(static_cast<qint64>(1e6 / (rate >= 1 ? rate : 60))));
+  const DisplayPacer::Clock::duration wait = pacer_.WaitBeforeStretch(DisplayPacer::Clock::now());
+  if (wait == DisplayPacer::Clock::duration::zero())
     return true;
   if (!next_picture_.isActive())
-    next_picture_.start(static_cast<int>(frame_ms - elapsed));
+    next_picture_.start(
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
   return false;
 }
 

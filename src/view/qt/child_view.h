@@ -4,7 +4,6 @@
 // view's logic (ViewCore). It forwards every command and window event to the logic and paints
 // what the display layout says; it decides nothing itself. Main thread only.
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "sources/camera/ds_function_cam.h"
 #include "sources/common/board_image_writer.h"
 #include "sources/movie/ds_function.h"
+#include "view/display_pacer.h"
 #include "view/qt/camera_list_box.h"
 #include "view/qt/camera_video_window.h"
 #include "view/qt/data_play_view.h"
@@ -99,9 +99,10 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   // The stretched list picture of the last paint, reused while picture and size stay.
   std::shared_ptr<const FrameBitmap> stretched_from_;
   FrameScaler scaler_;
-  // Pictures are stretched at most once a frame of the screen: a newer picture within a frame of
-  // the last stretch waits for `next_picture_`, the picture before it stays until then.
-  QElapsedTimer since_stretch_;
+  // When a new picture may be stretched: at most once a frame of the screen, and only a small
+  // share of this thread while signals come fast. A picture that waits comes with
+  // `next_picture_`; the picture before it stays until then.
+  DisplayPacer pacer_{std::chrono::milliseconds(16)};
   QTimer next_picture_;
 };
 

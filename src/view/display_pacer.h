@@ -1,0 +1,44 @@
+#pragma once
+// When the view may stretch a new picture to the window. The stretch runs on the main thread,
+// the one that answers the board, and at full size it costs more than serving a signal: while
+// signals come faster than the stretch, the display falls back to a small share of the thread
+// and catches up as soon as they pause. Between slow signals every picture is shown, at most
+// once a frame of the screen.
+//
+// Threads: main thread only. Plain logic: the caller gives the times.
+
+#include <chrono>
+#include <optional>
+
+namespace lumora {
+
+class DisplayPacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // While signals come faster than this many stretches apart, the stretch is busy-paced.
+  static constexpr int kBusyGapInStretches = 3;
+  // Busy-paced, a stretch takes at most one part in this many of the thread's time.
+  static constexpr int kBusyShareInverse = 20;
+
+  explicit DisplayPacer(Clock::duration frame_interval) : frame_interval_(frame_interval) {}
+
+  void SetFrameInterval(Clock::duration frame_interval) { frame_interval_ = frame_interval; }
+  // A task signal was served at `now`.
+  void SignalServed(Clock::time_point now);
+  // A stretch started at `start` and took `cost`.
+  void Stretched(Clock::time_point start, Clock::duration cost);
+  // Zero: stretch now. Otherwise ask again after this long (the picture before stays).
+  Clock::duration WaitBeforeStretch(Clock::time_point now) const;
+
+ private:
+  bool Busy(Clock::time_point now) const;
+
+  Clock::duration frame_interval_;
+  std::optional<Clock::time_point> last_signal_;
+  std::optional<Clock::duration> signal_gap_;  // smoothed gap between signals
+  std::optional<Clock::time_point> last_stretch_;
+  Clock::duration stretch_cost_{};
+};
+
+}  // namespace lumora
