@@ -425,8 +425,9 @@ TEST_F(PlaybackTest, AListThatCannotBeReadIsReportedAndNothingChanges) {
 }
 
 // Stand-by shows its pictures through ShowListFrame with `paused` set; the service fills the
-// list as it does here.
-class StandbyListTest : public PlaybackTest {
+// list as it does here. The missing picture is met on the spot, or first ahead (the service
+// prepared it): it is reported the same way, at the same moment.
+class StandbyListTest : public PlaybackTest, public ::testing::WithParamInterface<bool> {
  protected:
   void ServeList(WakeupMode wakeup) {
     WriteList(4);
@@ -440,12 +441,21 @@ class StandbyListTest : public PlaybackTest {
     slider_.CreateForList({}, 3);
     PlaybackEngine& playback = core_.seams().playback;
     EXPECT_EQ(playback.ShowListFrame(), 0);
+    if (GetParam()) {
+      playback.PrepareListFrame(2);
+      EXPECT_TRUE(messages_.shown.empty());  // nothing is said before the advance reaches it
+    }
     State().list_index = 2;
     EXPECT_EQ(playback.ShowListFrame(), -1);
   }
 };
 
-TEST_F(StandbyListTest, InUserStandbyAMissingPictureEndsStandbyAndClosesTheTool) {
+INSTANTIATE_TEST_SUITE_P(Met, StandbyListTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "Ahead" : "OnTheSpot");
+                         });
+
+TEST_P(StandbyListTest, InUserStandbyAMissingPictureEndsStandbyAndClosesTheTool) {
   ServeList(WakeupMode::kUser);
   ASSERT_EQ(messages_.shown.size(), 2u);
   EXPECT_EQ(messages_.shown[0].text, "BMPファイルが開けませんでした");
@@ -459,7 +469,7 @@ TEST_F(StandbyListTest, InUserStandbyAMissingPictureEndsStandbyAndClosesTheTool)
   EXPECT_EQ(States().play, k0);
 }
 
-TEST_F(StandbyListTest, InHostStandbyAMissingPictureIsNamedAndThePreviousOneStays) {
+TEST_P(StandbyListTest, InHostStandbyAMissingPictureIsNamedAndThePreviousOneStays) {
   ServeList(WakeupMode::kHost);
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].text, (dir_ / "p2.bmp").string() + " の読み込みに失敗しました");
