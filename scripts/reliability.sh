@@ -8,12 +8,14 @@
 #              (non-interactive: yes) opens the board anew, the next signals are served and no
 #              task gets two answers.
 # Usage: scripts/reliability.sh [soak|reconnect|all] (default all). Needs a build (build/ or
-# $LUMORA_BUILD_DIR) with lumora2, kt410-boardd, kt410-board and the demo set.
+# $LUMORA_BUILD_DIR) with lumora2, kt410-boardd, kt410-board and the demo set; $PICTURES names
+# another folder to serve (larger pictures, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${LUMORA_BUILD_DIR:-build}")
 what=${1:-all}
 signals=${SIGNALS:-10000}
+pictures=$(realpath "${PICTURES:-$build/demo/pictures}")
 work=$(mktemp -d /tmp/lumora2-reliability-XXXXXX)
 pids=()
 cleanup() {
@@ -41,7 +43,7 @@ start_board() {
 }
 tool=-1
 start_tool() {
-  "$build/src/shell/lumora2" --non-interactive "" "$build/demo/pictures" 2>>"$work/lumora2.log" &
+  "$build/src/shell/lumora2" --non-interactive "" "$pictures" 2>>"$work/lumora2.log" &
   tool=$!
   pids+=("$tool")
   # Serving once a signal is answered.
