@@ -11,6 +11,11 @@
 //   compared with the frame the wall clock asks for. drift_end_frames: at 59 s (frames behind
 //   are negative); drift_max_frames: the largest distance seen. Target: within 2 frames.
 //
+// list/swap_vs_decode/1080p_jpeg: the main thread's CPU time of one tick of the list engine when
+//   the tick's picture was prepared ahead (the period before it left the worker the time), over
+//   the CPU time of decoding that picture on the main thread as every tick did before: what the
+//   swap saves the main thread. Alternated per picture, 60 pictures.
+//
 // The pictures and the movie are generated at run time (Qt, the ffmpeg command-line tool) in the
 // temporary folder; the movie is kept there for the next run.
 
@@ -28,12 +33,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ratio_report.h"
 #include "sources/pictures/image_decoder.h"
 #include "support/temp_dir.h"
 #include "support/test_run_context.h"
+#include "view/playback_commands.h"
 #include "view/qt/child_view.h"
 #include "view/view_fakes.h"
 
@@ -198,6 +205,48 @@ void BM_List(benchmark::State& state) {
   state.counters["tick_cpu_vs_decode"] = alternation.ratio();
 }
 
+// The list engine alone, ticked by hand, with every port a fake.
+struct ListEngineUnderTest : lumora::testing::ViewPortFakes {
+  explicit ListEngineUnderTest(const std::string& list) {
+    auto timer = std::make_unique<lumora::testing::FakeListTimer>();
+    ticks = timer.get();
+    core.seams().playback.Plug(
+        std::make_unique<lumora::PlaybackCommands>(core.parts(), std::move(timer)));
+    core.StartView();
+    files_.answers.push_back(list);
+    core.OnCommand(lumora::CommandId::kOpenList);
+    core.OnCommand(lumora::CommandId::kPlay);
+  }
+  ~ListEngineUnderTest() { core.Destroy(); }
+
+  lumora::testing::TestRunContext context;
+  lumora::DSFunction movie{messages_, nullptr};
+  lumora::DSFunctionCam camera{messages_};
+  lumora::ViewCore core{*context, lumora::ViewSources{movie, camera}, ports_};
+  lumora::testing::FakeListTimer* ticks = nullptr;
+};
+
+void BM_ListSwap(benchmark::State& state) {
+  constexpr int kShown = 60;
+  Inputs& inputs = TheInputs();
+  lumora::bench::Alternation alternation(lumora::bench::CpuClock::kThread);
+  for (auto _ : state) {
+    ListEngineUnderTest engine(inputs.list);
+    double cpu = 0;
+    for (int n = 0; n < kShown; ++n) {
+      // The period between two ticks, in which the worker prepares the next picture.
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPeriodMs * 2));
+      cpu += alternation.Run({[&] { engine.ticks->Tick(); },
+                              [&] {
+                                benchmark::DoNotOptimize(
+                                    lumora::DecodeImageFile(inputs.pictures[std::size_t(n)]));
+                              }});
+    }
+    state.SetIterationTime(cpu);
+  }
+  alternation.Report(state, "swap_vs_decode");
+}
+
 void BM_Movie(benchmark::State& state) {
   const std::string movie = TheMovie();
   if (movie.empty()) {
@@ -238,6 +287,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   lumora::bench::Arguments arguments(argc, argv);
   lumora::bench::Register("list/200x1080p_jpeg/50ms", BM_List)->Iterations(1);
+  lumora::bench::Register("list/swap_vs_decode/1080p_jpeg", BM_ListSwap)->Iterations(1);
   lumora::bench::Register("movie/720p_25fps_60s", BM_Movie)->Iterations(1)->Repetitions(3);
   benchmark::Initialize(&arguments.argc(), arguments.argv());
   benchmark::RunSpecifiedBenchmarks();

@@ -2,17 +2,20 @@
 # Reliability runs of the stand-by service against the board emulator, with the real lumora2
 # off screen on the demo folder:
 #   soak:      SIGNALS (default 10000) task signals; every one answered exactly once, and the
-#              resident memory of lumora2 from signal 1,000 to the last grows by under 5 MB;
+#              resident memory of lumora2 from signal 1,000 to the last grows by under 5 MB (it
+#              is printed every 1,000 signals, so that a slow climb shows);
 #   reconnect: the emulator killed while lumora2 serves, then started again; the reconnect
 #              (non-interactive: yes) opens the board anew, the next signals are served and no
 #              task gets two answers.
 # Usage: scripts/reliability.sh [soak|reconnect|all] (default all). Needs a build (build/ or
-# $LUMORA_BUILD_DIR) with lumora2, kt410-boardd, kt410-board and the demo set.
+# $LUMORA_BUILD_DIR) with lumora2, kt410-boardd, kt410-board and the demo set; $PICTURES names
+# another folder to serve (larger pictures, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${LUMORA_BUILD_DIR:-build}")
 what=${1:-all}
 signals=${SIGNALS:-10000}
+pictures=$(realpath "${PICTURES:-$build/demo/pictures}")
 work=$(mktemp -d /tmp/lumora2-reliability-XXXXXX)
 pids=()
 cleanup() {
@@ -40,7 +43,7 @@ start_board() {
 }
 tool=-1
 start_tool() {
-  "$build/src/shell/lumora2" --non-interactive "" "$build/demo/pictures" 2>>"$work/lumora2.log" &
+  "$build/src/shell/lumora2" --non-interactive "" "$pictures" 2>>"$work/lumora2.log" &
   tool=$!
   pids+=("$tool")
   # Serving once a signal is answered.
@@ -68,6 +71,7 @@ soak() {
   collect_answers
   : >"$work/answers.raw"  # the signals of the start do not count
   local done=0 chunk=200 rss_1000=0 started=$SECONDS  # short logs: the emulator drops a slow reader
+  local samples=
   : >"$work/soak.out"
   while [ "$done" -lt "$signals" ]; do
     "${board[@]}" signal --board 0 --image 1 --count "$chunk" >>"$work/soak.out" ||
@@ -75,6 +79,7 @@ soak() {
     done=$((done + chunk))
     collect_answers
     [ "$done" -eq 1000 ] && rss_1000=$(rss_kb "$tool")
+    [ $((done % 1000)) -eq 0 ] && samples="$samples $(rss_kb "$tool")"
   done
   local rss_end answered unique statuses doubled
   rss_end=$(rss_kb "$tool")
@@ -86,6 +91,7 @@ soak() {
   echo "emulator: answers $(answers_per_task | wc -l), tasks answered twice: $doubled"
   echo "lumora2 resident memory: ${rss_1000} kB at signal 1000, ${rss_end} kB at $signals" \
        "(growth $(((rss_end - rss_1000))) kB); $((SECONDS - started)) s"
+  echo "lumora2 resident memory every 1000 signals (kB):$samples"
   [ "$answered" -eq "$signals" ] && [ "$unique" -eq "$signals" ] || fail "lost or doubled answers"
   [ "$statuses" -eq 0 ] || fail "answers with a status other than 0"
   [ "$doubled" -eq 0 ] || fail "a task answered twice"

@@ -52,6 +52,7 @@ int ListPlayer::StartListPlayback() {
   ports_.slider.CreateForList(ToVideoRect(SliderRect(ports_.surface.client_area())),
                               state_.list.count - 1);
   timer_.Start(Period());
+  PrepareListFrame(state_.list_index);  // the first tick's
   return 0;
 }
 
@@ -59,6 +60,7 @@ void ListPlayer::StopListPlayback() {
   // The ticks run on this thread: once cancelled, none is running or can start, so the list can
   // go at once (no grace period for a tick in flight).
   timer_.Cancel();
+  prefetcher_.Drop();
   if (state_.list_shown) {
     if (ports_.slider.exists())
       ports_.slider.Destroy();
@@ -77,10 +79,10 @@ int ListPlayer::ShowListFrame() {
   if (state_.list_index >= list.count || state_.list_index < 0)
     return 0;  // past the end: the last picture stays
   const std::string entry = list.entries[static_cast<std::size_t>(state_.list_index)];
-  std::optional<FrameBitmap> picture = DecodeImageFile(MapListPath(entry));
+  std::optional<FrameBitmap> picture = TakeOrDecode(state_.list_index, MapListPath(entry));
   if (!picture)
     return FailToRead(entry);
-  state_.frame_bitmap = std::make_shared<const FrameBitmap>(std::move(*picture));
+  state_.frame_bitmap = frames_.Share(std::move(*picture));
   if (!state_.list_shown) {
     state_.list_shown = true;
     placement_.PlaceSlider();
@@ -93,10 +95,34 @@ int ListPlayer::ShowListFrame() {
                                 FrameCounterText(state_.list_index, list.count - 1));
     if (ports_.slider.exists())
       ports_.slider.SetPosition(state_.list_index);
-    if (!state_.paused)
+    if (!state_.paused) {
       ++state_.list_index;
+      PrepareListFrame(state_.list_index);  // the next tick's
+    }
   }
   return 0;
+}
+
+std::optional<FrameBitmap> ListPlayer::TakeOrDecode(std::int32_t index,
+                                                    const std::filesystem::path& path) {
+  if (std::optional<FrameBitmap> prepared = prefetcher_.Take(index, path)) {
+    ++counts_.prepared;
+    return prepared;
+  }
+  // Not prepared, or it failed ahead: decoding it now meets a failure where it was always met.
+  ++counts_.decoded;
+  FrameBitmap picture = frames_.Fresh();
+  if (DecodeImageFile(path, picture))
+    return picture;
+  frames_.Recycle(std::move(picture));
+  return std::nullopt;
+}
+
+void ListPlayer::PrepareListFrame(std::int32_t index) {
+  if (index < 0 || index >= state_.list.count ||
+      static_cast<std::size_t>(index) >= state_.list.entries.size())
+    return;
+  prefetcher_.Prepare(index, MapListPath(state_.list.entries[static_cast<std::size_t>(index)]));
 }
 
 int ListPlayer::FailToRead(const std::string& entry) {
@@ -135,6 +161,7 @@ void ListPlayer::TogglePause() {
     states.step = CommandState::kDisabled;
     state_.paused = false;
     timer_.Start(Period());
+    PrepareListFrame(state_.list_index);  // the next tick's
   }
 }
 
@@ -160,6 +187,7 @@ void ListPlayer::StepBack() {
 }
 
 void ListPlayer::SliderMoved() {
+  prefetcher_.Drop();
   if (state_.paused) {
     state_.list_index = ports_.slider.position();
     ShowListFrame();
@@ -168,6 +196,7 @@ void ListPlayer::SliderMoved() {
   timer_.Cancel();
   state_.list_index = ports_.slider.position();
   timer_.Start(Period());
+  PrepareListFrame(state_.list_index);  // the next tick's
 }
 
 }  // namespace lumora

@@ -3,14 +3,17 @@
 // per tick, the picture on show with its counter and name, pause, the step commands and the
 // slider's jumps. ShowListFrame is also how stand-by shows a list or folder picture.
 //
-// Threads: main thread only, ticks included (see list_timer.h). The list, `list_index`,
-// `list_shown` and `frame_bitmap` live in ViewState; in data play this engine is their only
-// writer, in stand-by the stand-by service fills the list and moves `list_index`.
+// Threads: main thread only, ticks included (see list_timer.h); the next picture is decoded
+// ahead by the prefetcher's own worker. The list, `list_index`, `list_shown` and `frame_bitmap`
+// live in ViewState; in data play this engine is their only writer, in stand-by the stand-by
+// service fills the list and moves `list_index`.
 
 #include <chrono>
 #include <cstdint>
 
+#include "view/frame_recycler.h"
 #include "view/list_timer.h"
+#include "view/picture_prefetcher.h"
 #include "view/view_core.h"
 
 namespace lumora {
@@ -39,6 +42,18 @@ class ListPlayer {
   // to show past the end; -1 the picture could not be read (reported; playback paused, or in
   // user stand-by everything stopped and the tool closing).
   int ShowListFrame();
+  // Decodes picture `index` ahead, for the ShowListFrame that will show it next (playing, the
+  // next tick's is prepared here; in stand-by the service names the one its next advance
+  // reaches). Nothing for an index outside the list.
+  void PrepareListFrame(std::int32_t index);
+
+  // How the pictures shown so far came: prepared ahead and swapped in, or decoded on the spot
+  // (none was prepared, another one was, or it failed ahead).
+  struct PictureCounts {
+    std::int64_t prepared = 0;
+    std::int64_t decoded = 0;
+  };
+  const PictureCounts& picture_counts() const { return counts_; }
 
   // Pause 32775 for an image list, a toggle.
   void TogglePause();
@@ -52,6 +67,8 @@ class ListPlayer {
  private:
   std::chrono::milliseconds Period() const { return PeriodFor(state_.list.speed_ms); }
   int FailToRead(const std::string& entry);
+  // Picture `index` at `path`: the one prepared when it is that, else decoded now.
+  std::optional<FrameBitmap> TakeOrDecode(std::int32_t index, const std::filesystem::path& path);
 
   RunContext& context_;
   ViewState& state_;
@@ -59,6 +76,9 @@ class ListPlayer {
   ChildPlacement& placement_;
   PlaybackEngine& commands_;
   ListTimerPort& timer_;
+  PictureCounts counts_;
+  FrameRecycler frames_;
+  PicturePrefetcher prefetcher_{frames_};
 };
 
 }  // namespace lumora

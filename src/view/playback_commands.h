@@ -27,6 +27,8 @@ class PlaybackCommands final : public PlaybackEngine {
   int StartListPlayback() override { return list_.StartListPlayback(); }
   void StopListPlayback() override { list_.StopListPlayback(); }
   int ShowListFrame() override { return list_.ShowListFrame(); }
+  void PrepareListFrame(std::int32_t index) override { list_.PrepareListFrame(index); }
+  const ListPlayer& list_player() const { return list_; }
 
  private:
   // What every successful Play ends with.

@@ -23,6 +23,7 @@ class PlaybackSlot final : public PlaybackEngine {
   int StartListPlayback() override { return engine_->StartListPlayback(); }
   void StopListPlayback() override { engine_->StopListPlayback(); }
   int ShowListFrame() override { return engine_->ShowListFrame(); }
+  void PrepareListFrame(std::int32_t index) override { engine_->PrepareListFrame(index); }
 
  private:
   std::unique_ptr<PlaybackEngine> engine_ = std::make_unique<NullPlaybackEngine>();

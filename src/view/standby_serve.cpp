@@ -1,5 +1,6 @@
 // ServeTaskSignal: one task signal from the write to the answer.
 #include <algorithm>
+#include <optional>
 
 #include "view/list_frame_writer.h"
 #include "view/standby_server.h"
@@ -14,6 +15,24 @@ constexpr std::int32_t kElementsPerImage = 4;  // the image itself and up to thr
 
 bool Advances(std::int32_t capture_mode) {
   return capture_mode == 0 || capture_mode == 1;
+}
+
+// Where an advance from `index` goes: `frame_step` further, at most to the last picture; from
+// the last one back to the first (`loop_mode` 0), nowhere (1: the source stops there) or
+// nowhere else (any other: the last picture again).
+std::optional<std::int32_t> AdvancedIndex(std::int32_t index, std::int32_t count,
+                                          std::int32_t frame_step, std::int32_t loop_mode) {
+  const std::int32_t last = count - 1;
+  if (index != last)
+    return std::min(index + frame_step, last);
+  switch (loop_mode) {
+    case 0:
+      return 0;
+    case 1:
+      return std::nullopt;
+    default:
+      return last;
+  }
 }
 
 }  // namespace
@@ -89,26 +108,35 @@ StandbyServer::Answer StandbyServer::ServeList(std::int32_t image_id) {
 
 bool StandbyServer::AdvanceList(Answer& answer) {
   ViewState& state = parts_.state;
-  if (InputFixed() || !Advances(parts_.capture.capture_mode))
+  if (!ListAdvances())
     return true;
-  const std::int32_t last = state.list.count - 1;
-  if (state.list_index == last) {
-    switch (parts_.context.record().loop_mode) {
-      case 0:
-        state.list_index = 0;
-        break;
-      case 1:
-        answer.status = 1;
-        return false;
-      default:
-        break;  // the last picture stays
-    }
-  } else {
-    state.list_index = std::min(state.list_index + parts_.capture.frame_step, last);
+  const std::optional<std::int32_t> next =
+      AdvancedIndex(state.list_index, state.list.count, parts_.capture.frame_step,
+                    parts_.context.record().loop_mode);
+  if (!next) {
+    answer.status = 1;
+    return false;
   }
+  state.list_index = *next;
   if (parts_.playback.ShowListFrame() != 0 && !state.list_shown)
     return false;  // the list is gone (the tool is closing): nothing more to write
+  PrepareNextListFrame();
   return true;
+}
+
+bool StandbyServer::ListAdvances() const {
+  return !InputFixed() && Advances(parts_.capture.capture_mode);
+}
+
+void StandbyServer::PrepareNextListFrame() {
+  const ViewState& state = parts_.state;
+  if (!state.list_shown || !ListAdvances())
+    return;
+  const std::optional<std::int32_t> next =
+      AdvancedIndex(state.list_index, state.list.count, parts_.capture.frame_step,
+                    parts_.context.record().loop_mode);
+  if (next)
+    parts_.playback.PrepareListFrame(*next);
 }
 
 StandbyServer::Answer StandbyServer::ServeMovie(std::int32_t image_id) {

@@ -42,6 +42,10 @@ class StandbyServer final : public StandbyService {
   Answer ServeMovie(std::int32_t image_id);
   // One step further in the list after a write; false when the answer must go at once.
   bool AdvanceList(Answer& answer);
+  // Whether a served signal moves the list on (not fixed, a capture mode that advances).
+  bool ListAdvances() const;
+  // Has the picture the next advance will reach decoded ahead, while the board works.
+  void PrepareNextListFrame();
   bool InputFixed() const;
   void ShowCameraFailure();
 

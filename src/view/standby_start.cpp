@@ -170,6 +170,7 @@ int StandbyServer::StartPictures(SourceType type) {
   if (parts_.playback.ShowListFrame() != 0)
     return -1;
   context.command_states().input_fix = CommandState::kEnabled;
+  PrepareNextListFrame();
   return 0;
 }
 

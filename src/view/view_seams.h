@@ -33,6 +33,8 @@ class PlaybackEngine {
   virtual void StopListPlayback() = 0;
   // 0 shown or nothing to show, -1 the picture could not be read (reported).
   virtual int ShowListFrame() = 0;
+  // Picture `index` of the list will be shown next: it may be decoded ahead.
+  virtual void PrepareListFrame(std::int32_t /*index*/) {}
 };
 
 // Serving the board in stand-by.

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
@@ -42,6 +45,31 @@ void WriteGreyBitmap(const fs::path& path, std::uint8_t grey) {
   put32(14, 40);
   put32(18, kSide);
   put32(22, kSide);
+  file[26] = 1;
+  file[28] = 24;
+  put32(34, pixels);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+// A `width` x 2 24-bit bitmap of one grey value: the emulator's log notes each write's size, so
+// the width tells which picture an image received.
+void WriteBitmapOfWidth(const fs::path& path, int width, std::uint8_t grey) {
+  const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
+  const std::uint32_t pixels = stride * 2;
+  std::vector<std::uint8_t> file(54 + pixels, grey);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  std::fill(file.begin(), file.begin() + 54, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, 54 + pixels);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(width));
+  put32(22, 2);
   file[26] = 1;
   file[28] = 24;
   put32(34, pixels);
@@ -230,6 +258,119 @@ TEST_F(StandbyEndToEndTest, DataPlayLeavesASignalUnanswered) {
   // The tool takes the signal but never answers it: the wait for the answer runs out.
   EXPECT_EQ(Signal(1, 1500).status, -1);
   EXPECT_TRUE(tool_->Running());
+}
+
+// The emulator's log, read in pieces small enough to pass its socket whole: the tool is held
+// (SIGSTOP) while a piece is read and cleared, so that no line falls between the read and the
+// clear. The sequence numbers show a line lost all the same.
+class LogCollector {
+ public:
+  void Collect(const testing::Emulator& emulator, Process& tool) {
+    tool.Kill(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // notes on their way arrive
+    const std::string log = emulator.Tool("log").output;
+    emulator.Tool("log --clear");
+    tool.Kill(SIGCONT);
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+      long sequence = 0;
+      int used = 0;
+      if (std::sscanf(line.c_str(), "%ld %n", &sequence, &used) != 1)
+        continue;
+      if (sequence != last_ + 1)
+        ++gaps_;
+      last_ = sequence;
+      lines_.push_back(line.substr(static_cast<std::size_t>(used)));
+    }
+  }
+  std::vector<std::string> Lines(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const std::string& line : lines_)
+      if (line.rfind(prefix, 0) == 0)
+        found.push_back(line);
+    return found;
+  }
+  int gaps() const { return gaps_; }
+
+ private:
+  std::vector<std::string> lines_;
+  long last_ = 0;
+  int gaps_ = 0;
+};
+
+// A burst: signals raised at once by several clients while the tool is held, so that all of
+// them wait for it together. Every signal is answered once, in the order the board queued them,
+// and image 5 and its elements 105 and 205 each receive the picture the stand-by rules assign
+// (FrameStep 3 over ten pictures, looping: 0, 3, 6, 9, 0, ... one picture per write).
+TEST_F(StandbyEndToEndTest, ABurstOfSignalsIsAnsweredInOrderEachWithItsPicture) {
+  constexpr int kClients = 4;
+  constexpr int kPerClient = 250;
+  constexpr int kSignals = kClients * kPerClient;
+  const fs::path list = dir_ / "widths.lst";
+  {
+    std::ofstream out(list, std::ios::binary);
+    out << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=10\r\n";
+    for (int i = 0; i < 10; ++i) {
+      const fs::path picture = pictures_ / ("w" + std::to_string(i) + ".bmp");
+      WriteBitmapOfWidth(picture, i + 1, GreyOf(i));
+      out << picture.string() << "\r\n";
+    }
+  }
+  StoreCaptureSettings(0, 3);
+  Launch("3", list.string(), "0");
+  tool_->Kill(SIGSTOP);
+  {
+    std::vector<std::unique_ptr<testing::BackgroundTool>> clients;
+    for (int c = 0; c < kClients; ++c)
+      clients.push_back(std::make_unique<testing::BackgroundTool>(
+          emulator_, "signal --board 0 --image 5 --no-wait --count " + std::to_string(kPerClient)));
+  }  // each client has handed over its signals
+  tool_->Kill(SIGCONT);
+  LogCollector log;
+  for (int round = 0; round < 600; ++round) {
+    log.Collect(emulator_, *tool_);
+    if (log.Lines("answer board=0 ").size() >= std::size_t{kSignals} &&
+        log.Lines("write board=0 ").size() >= std::size_t{3 * kSignals})
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(log.gaps(), 0) << "the emulator's log lost lines: nothing can be said";
+
+  std::vector<int> raised;
+  for (const std::string& line : log.Lines("signal board=0 task=")) {
+    int task = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "signal board=0 task=%d", &task), 1) << line;
+    raised.push_back(task);
+  }
+  ASSERT_EQ(raised.size(), std::size_t{kSignals});
+  std::vector<int> answered;
+  for (const std::string& line : log.Lines("answer board=0 ")) {
+    int task = 0, status = -1, error = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "answer board=0 task=%d status=%d error=%d", &task, &status,
+                          &error),
+              3)
+        << line;
+    EXPECT_EQ(status, 0) << line;
+    EXPECT_EQ(error, 0) << line;
+    answered.push_back(task);
+  }
+  EXPECT_EQ(answered, raised) << tool_->Stderr();  // all, once each, in the order raised
+
+  const std::vector<std::string> written = log.Lines("write board=0 ");
+  ASSERT_EQ(written.size(), std::size_t{3 * kSignals});
+  const int images[] = {5, 105, 205};
+  int wrong = 0;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    int image = 0, x = 0, y = 0, width = 0;
+    std::sscanf(written[k].c_str(), "write board=0 image=%d at=%d,%d size=%dx", &image, &x, &y,
+                &width);
+    const int picture = static_cast<int>(k % 4) * 3;
+    if ((image != images[k % 3] || width != picture + 1) && ++wrong <= 5)
+      ADD_FAILURE() << "write " << k << " (signal " << k / 3 << "): " << written[k]
+                    << ", expected image " << images[k % 3] << " with picture " << picture;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // A host hands over new records while the tool serves something else.

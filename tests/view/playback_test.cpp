@@ -18,6 +18,7 @@
 #include "support/qt_application.h"
 #include "support/temp_dir.h"
 #include "support/test_run_context.h"
+#include "view/picture_prefetcher.h"
 #include "view/screen_capture.h"
 #include "view/view_core.h"
 #include "view_fakes.h"
@@ -40,8 +41,9 @@ class PlaybackTest : public ::testing::Test, protected testing::ViewPortFakes {
     context_->SetIdentity(identity);
     auto timer = std::make_unique<testing::FakeListTimer>();
     timer_ = timer.get();
-    core_.seams().playback.Plug(
-        std::make_unique<PlaybackCommands>(core_.parts(), std::move(timer)));
+    auto playback = std::make_unique<PlaybackCommands>(core_.parts(), std::move(timer));
+    playback_ = playback.get();
+    core_.seams().playback.Plug(std::move(playback));
     core_.seams().capture.Plug(std::make_unique<ScreenCapture>(core_.parts()));
     core_.StartView();
   }
@@ -94,6 +96,7 @@ class PlaybackTest : public ::testing::Test, protected testing::ViewPortFakes {
   DSFunctionCam camera_{messages_, ListSystemCameras};
   ViewCore core_{*context_, ViewSources{movie_, camera_}, ports_};
   testing::FakeListTimer* timer_ = nullptr;
+  PlaybackCommands* playback_ = nullptr;
 };
 
 TEST(ListPeriodTest, TheTimerNeverTicksFasterThan50Ms) {
@@ -252,6 +255,165 @@ TEST_F(PlaybackTest, TheSliderJumpsAtTheNextTickWhilePlayingAndAtOnceWhilePaused
   EXPECT_FALSE(timer_->running);
 }
 
+// Each tick swaps in the picture prepared during the period before it (also the first tick
+// after a resume or a jump); what a command shows at once (a step, a jump while paused) is
+// decoded on the spot. The pictures on show are the same either way.
+TEST_F(PlaybackTest, TicksShowThePicturePreparedAheadAndCommandsDecodeOnTheSpot) {
+  const ListPlayer::PictureCounts& counts = playback_->list_player().picture_counts();
+  const auto expect = [&](int shown, std::int64_t prepared, std::int64_t decoded) {
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_EQ(counts.prepared, prepared);
+    EXPECT_EQ(counts.decoded, decoded);
+  };
+  ChooseList(10);
+  core_.OnCommand(CommandId::kPlay);
+  timer_->Tick(5);
+  expect(4, 5, 0);
+  core_.OnCommand(CommandId::kPause);
+  core_.OnCommand(CommandId::kStepForward);
+  expect(6, 5, 1);
+  core_.OnCommand(CommandId::kStepForward);
+  expect(7, 5, 2);
+  core_.OnCommand(CommandId::kStepBack);
+  expect(6, 5, 3);
+  core_.OnCommand(CommandId::kPause);  // resumes on the picture on screen
+  timer_->Tick(2);
+  expect(7, 7, 3);
+  slider_.value = 2;
+  core_.OnSliderMoved();
+  timer_->Tick(2);
+  expect(3, 9, 3);
+  core_.OnCommand(CommandId::kPause);
+  slider_.value = 8;
+  core_.OnSliderMoved();
+  expect(8, 9, 4);
+}
+
+// A picture still held elsewhere (the window paints it, the board write reads it) is never
+// decoded into: the next pictures go to other memory.
+TEST_F(PlaybackTest, APictureStillHeldIsNeverOverwritten) {
+  ChooseList(10);
+  core_.OnCommand(CommandId::kPlay);
+  timer_->Tick();
+  const std::shared_ptr<const FrameBitmap> held = core_.state().frame_bitmap;
+  ASSERT_TRUE(held);
+  const std::vector<std::uint8_t> first = held->pixels;
+  for (int tick = 1; tick < 10; ++tick) {
+    timer_->Tick();
+    EXPECT_EQ(Shown(), tick);
+    EXPECT_NE(core_.state().frame_bitmap, held);
+  }
+  EXPECT_EQ(held->pixels, first);
+}
+
+// The pictures a list shows, decoded ahead one at a time.
+class PicturePrefetcherTest : public ::testing::Test {
+ protected:
+  // Picture i: 3 x 2 at 24 bits with every byte i.
+  std::filesystem::path Picture(int i) {
+    std::optional<FrameBitmap> frame = FrameBitmap::Create(3, 2, 24);
+    std::fill(frame->pixels.begin(), frame->pixels.end(), static_cast<std::uint8_t>(i));
+    const std::filesystem::path path = dir_ / ("q" + std::to_string(i) + ".bmp");
+    const std::vector<std::uint8_t> bytes = WriteBitmapFile(*frame);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  testing::TempDir dir_{"lumora2-prefetch"};
+  FrameRecycler frames_;
+  PicturePrefetcher prefetcher_{frames_};
+};
+
+TEST_F(PicturePrefetcherTest, OnlyThePicturePreparedLastIsTakenAndOnlyOnce) {
+  const std::filesystem::path p1 = Picture(1);
+  const std::filesystem::path p2 = Picture(2);
+  prefetcher_.Prepare(1, p1);
+  std::optional<FrameBitmap> taken = prefetcher_.Take(1, p1);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->width, 3);
+  EXPECT_EQ(taken->pixels.at(0), 1);
+  EXPECT_FALSE(prefetcher_.Take(1, p1));  // taken already
+
+  const struct {
+    const char* name;
+    std::int32_t index;
+    std::filesystem::path path;
+  } misses[] = {{"another index", 2, p1}, {"another path", 1, p2}};
+  for (const auto& miss : misses) {
+    prefetcher_.Prepare(1, p1);
+    EXPECT_FALSE(prefetcher_.Take(miss.index, miss.path)) << miss.name;
+    EXPECT_FALSE(prefetcher_.Take(1, p1)) << miss.name << ": a miss drops what was prepared";
+  }
+
+  prefetcher_.Prepare(1, p1);
+  prefetcher_.Prepare(2, p2);  // replaces the first
+  EXPECT_FALSE(prefetcher_.Take(1, p1));
+  prefetcher_.Prepare(2, p2);
+  taken = prefetcher_.Take(2, p2);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->pixels.at(0), 2);
+
+  prefetcher_.Prepare(1, p1);
+  prefetcher_.Drop();
+  EXPECT_FALSE(prefetcher_.Take(1, p1));
+}
+
+TEST_F(PicturePrefetcherTest, APictureThatCannotBeDecodedIsLeftToTheCaller) {
+  const std::filesystem::path missing = dir_ / "missing.bmp";
+  prefetcher_.Prepare(0, missing);
+  EXPECT_FALSE(prefetcher_.Take(0, missing));
+  std::ofstream(dir_ / "broken.png") << "not a picture";
+  prefetcher_.Prepare(0, dir_ / "broken.png");
+  EXPECT_FALSE(prefetcher_.Take(0, dir_ / "broken.png"));
+}
+
+TEST_F(PicturePrefetcherTest, PreparedPicturesLeftBehindAreDroppedWhenItEnds) {
+  // Jobs replaced, dropped and left in flight while the prefetcher is destroyed: nothing leaks
+  // or races (the sanitizer builds watch this).
+  for (int round = 0; round < 20; ++round) {
+    PicturePrefetcher prefetcher(frames_);
+    const std::filesystem::path path = Picture(round % 4);
+    prefetcher.Prepare(round, path);
+    if (round % 2 == 0)
+      prefetcher.Drop();
+    prefetcher.Prepare(round + 1, path);
+  }
+  FrameBitmap fresh = frames_.Fresh();
+  EXPECT_TRUE(fresh.pixels.empty());
+}
+
+// Shared pictures give their memory back only when their last holder lets go.
+TEST(FrameRecyclerTest, MemoryReturnsOnlyWhenTheLastHolderLetsGo) {
+  FrameRecycler frames;
+  std::optional<FrameBitmap> frame = FrameBitmap::Create(64, 64, 24);
+  const std::uint8_t* memory = frame->pixels.data();
+  std::shared_ptr<const FrameBitmap> shown = frames.Share(std::move(*frame));
+  std::shared_ptr<const FrameBitmap> painted = shown;
+  EXPECT_EQ(shown->pixels.data(), memory);
+
+  shown.reset();
+  EXPECT_EQ(frames.Fresh().pixels.capacity(), 0u);  // still painted
+  painted.reset();
+  FrameBitmap fresh = frames.Fresh();
+  EXPECT_EQ(fresh.pixels.data(), memory);
+  EXPECT_TRUE(fresh.pixels.empty());
+  ASSERT_TRUE(fresh.Reshape(64, 64, 24));
+  EXPECT_EQ(fresh.pixels.data(), memory);           // decoded into the same memory
+  EXPECT_EQ(frames.Fresh().pixels.capacity(), 0u);  // given out once
+}
+
+TEST(FrameRecyclerTest, APictureMayOutliveItsRecycler) {
+  std::shared_ptr<const FrameBitmap> kept;
+  {
+    FrameRecycler frames;
+    kept = frames.Share(*FrameBitmap::Create(8, 8, 8));
+  }
+  EXPECT_EQ(kept->width, 8);
+  kept.reset();  // freed, nowhere to return to
+}
+
 TEST_F(PlaybackTest, AListThatCannotBeReadIsReportedAndNothingChanges) {
   files_.answers.push_back((dir_ / "missing.lst").string());
   core_.OnCommand(CommandId::kOpenList);
@@ -264,8 +426,9 @@ TEST_F(PlaybackTest, AListThatCannotBeReadIsReportedAndNothingChanges) {
 }
 
 // Stand-by shows its pictures through ShowListFrame with `paused` set; the service fills the
-// list as it does here.
-class StandbyListTest : public PlaybackTest {
+// list as it does here. The missing picture is met on the spot, or first ahead (the service
+// prepared it): it is reported the same way, at the same moment.
+class StandbyListTest : public PlaybackTest, public ::testing::WithParamInterface<bool> {
  protected:
   void ServeList(WakeupMode wakeup) {
     WriteList(4);
@@ -279,12 +442,21 @@ class StandbyListTest : public PlaybackTest {
     slider_.CreateForList({}, 3);
     PlaybackEngine& playback = core_.seams().playback;
     EXPECT_EQ(playback.ShowListFrame(), 0);
+    if (GetParam()) {
+      playback.PrepareListFrame(2);
+      EXPECT_TRUE(messages_.shown.empty());  // nothing is said before the advance reaches it
+    }
     State().list_index = 2;
     EXPECT_EQ(playback.ShowListFrame(), -1);
   }
 };
 
-TEST_F(StandbyListTest, InUserStandbyAMissingPictureEndsStandbyAndClosesTheTool) {
+INSTANTIATE_TEST_SUITE_P(Met, StandbyListTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "Ahead" : "OnTheSpot");
+                         });
+
+TEST_P(StandbyListTest, InUserStandbyAMissingPictureEndsStandbyAndClosesTheTool) {
   ServeList(WakeupMode::kUser);
   ASSERT_EQ(messages_.shown.size(), 2u);
   EXPECT_EQ(messages_.shown[0].text, "BMPファイルが開けませんでした");
@@ -298,7 +470,7 @@ TEST_F(StandbyListTest, InUserStandbyAMissingPictureEndsStandbyAndClosesTheTool)
   EXPECT_EQ(States().play, k0);
 }
 
-TEST_F(StandbyListTest, InHostStandbyAMissingPictureIsNamedAndThePreviousOneStays) {
+TEST_P(StandbyListTest, InHostStandbyAMissingPictureIsNamedAndThePreviousOneStays) {
   ServeList(WakeupMode::kHost);
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].text, (dir_ / "p2.bmp").string() + " の読み込みに失敗しました");

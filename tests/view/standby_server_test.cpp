@@ -21,10 +21,11 @@ using testing::EventLog;
 using Response = testing::FakeBoardLink::Response;
 
 // Shows picture `list_index` as a 1 x 1 grey frame whose one pixel is the index, so that a
-// write tells which picture it carried.
+// write tells which picture it carried; notes the pictures it was asked to prepare ahead.
 class IndexShowingPlayback final : public PlaybackEngine {
  public:
-  explicit IndexShowingPlayback(ViewState& state) : state_(state) {}
+  IndexShowingPlayback(ViewState& state, std::vector<int>& prepared)
+      : state_(state), prepared_(prepared) {}
   bool Play() override { return false; }
   bool Pause() override { return false; }
   bool Stop() override { return false; }
@@ -42,9 +43,11 @@ class IndexShowingPlayback final : public PlaybackEngine {
     state_.list_shown = true;
     return 0;
   }
+  void PrepareListFrame(std::int32_t index) override { prepared_.push_back(index); }
 
  private:
   ViewState& state_;
+  std::vector<int>& prepared_;
 };
 
 class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFakes {
@@ -63,7 +66,8 @@ class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFak
     context_->ReplaceRecord(record);
     context_->settings().wakeup_mode = WakeupMode::kHost;
     core_ = std::make_unique<ViewCore>(*context_, ViewSources{movie_, camera_}, ports_);
-    core_->seams().playback.Plug(std::make_unique<IndexShowingPlayback>(core_->parts().state));
+    core_->seams().playback.Plug(
+        std::make_unique<IndexShowingPlayback>(core_->parts().state, prepared_));
     core_->seams().standby.Plug(std::make_unique<StandbyServer>(core_->parts(), nullptr));
     core_->StartView();
     return *core_;
@@ -102,6 +106,7 @@ class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFak
   DSFunction movie_{messages_, nullptr};
   DSFunctionCam camera_{messages_};
   std::unique_ptr<ViewCore> core_;
+  std::vector<int> prepared_;  // the pictures asked to be prepared, in order
 };
 
 struct ListCase {
@@ -112,6 +117,9 @@ struct ListCase {
   bool input_fixed;
   std::vector<int> pictures;
   std::vector<std::int32_t> statuses;
+  // Prepared ahead, by the start and then after each advance: always the picture the next
+  // advance reaches, nothing when no advance follows.
+  std::vector<int> prepared;
 };
 
 class ListSequenceTest : public StandbyServerTest,
@@ -129,17 +137,34 @@ TEST_P(ListSequenceTest, TenPicturesServedInOrder) {
   EXPECT_EQ(WrittenPictures(), c.pictures);
   EXPECT_EQ(Statuses(), c.statuses);
   EXPECT_EQ(board_.notified, std::vector<std::int32_t>(c.pictures.size(), 4));
+  EXPECT_EQ(prepared_, c.prepared);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListSequenceTest,
     ::testing::Values(
-        ListCase{"Loop", 3, 0, 0, false, {0, 3, 6, 9, 0, 3}, {0, 0, 0, 0, 0, 0}},
-        ListCase{"StopAtEnd", 3, 0, 1, false, {0, 3, 6, 9, 9}, {0, 0, 0, 1, 1}},
-        ListCase{"OtherLoopModeStays", 3, 1, 5, false, {0, 3, 6, 9, 9}, {0, 0, 0, 0, 0}},
-        ListCase{"StepClampedToLast", 4, 0, 0, false, {0, 4, 8, 9, 0}, {0, 0, 0, 0, 0}},
-        ListCase{"CaptureOnlyStays", 3, 2, 0, false, {0, 0, 0}, {0, 0, 0}},
-        ListCase{"InputFixedStays", 3, 0, 0, true, {0, 0, 0}, {0, 0, 0}}),
+        ListCase{
+            "Loop", 3, 0, 0, false, {0, 3, 6, 9, 0, 3}, {0, 0, 0, 0, 0, 0}, {3, 6, 9, 0, 3, 6, 9}},
+        ListCase{"StopAtEnd", 3, 0, 1, false, {0, 3, 6, 9, 9}, {0, 0, 0, 1, 1}, {3, 6, 9}},
+        ListCase{"OtherLoopModeStays",
+                 3,
+                 1,
+                 5,
+                 false,
+                 {0, 3, 6, 9, 9},
+                 {0, 0, 0, 0, 0},
+                 {3, 6, 9, 9, 9, 9}},
+        ListCase{"StepClampedToLast",
+                 4,
+                 0,
+                 0,
+                 false,
+                 {0, 4, 8, 9, 0},
+                 {0, 0, 0, 0, 0},
+                 {4, 8, 9, 0, 4, 8}},
+        ListCase{"CaptureOnlyStays", 3, 2, 0, false, {0, 0, 0}, {0, 0, 0}, {}},
+        // Fixed after the start: what the start prepared is never asked for.
+        ListCase{"InputFixedStays", 3, 0, 0, true, {0, 0, 0}, {0, 0, 0}, {3}}),
     [](const ::testing::TestParamInfo<ListCase>& p) { return std::string(p.param.name); });
 
 TEST_F(StandbyServerTest, ElementImagesEachGetOneStepFurther) {
@@ -156,6 +181,7 @@ TEST_F(StandbyServerTest, ElementImagesEachGetOneStepFurther) {
   EXPECT_EQ(board_.responses, (std::vector<Response>{{7, 0, 0}}));
   Signal(8, 5);
   EXPECT_EQ(WrittenPictures(), (std::vector<int>{0, 3, 6, 9, 0, 3}));
+  EXPECT_EQ(prepared_, (std::vector<int>{3, 6, 9, 0, 3, 6, 9}));
 }
 
 TEST_F(StandbyServerTest, FailedWriteAnswersItsResultAndErrorAndDoesNotAdvance) {

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #if defined(__x86_64__)
@@ -140,11 +141,17 @@ void CopyRowsTo24(const QImage& image, FrameBitmap& frame) {
     PackRow(image.constScanLine(y), frame.RowFromTop(y).data(), width);
 }
 
-// Where the common 32-bit pictures are decoded before they are packed into their frame. Kept
-// per thread, so that a list shown picture after picture does not claim fresh memory for
-// every decode; pictures above 64 MiB are decoded into memory of their own.
+// Where the common 32-bit pictures are decoded before they are packed into their frame: one for
+// the process, so that a list shown picture after picture does not claim fresh memory for every
+// decode, whichever thread decodes it (the view's, the prefetcher's). Held under ScratchLock; a
+// decode that finds it in use, and a picture above 64 MiB, decode into memory of their own.
+std::mutex& ScratchLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 QImage& ScratchImage(QSize size) {
-  thread_local QImage scratch;
+  static QImage scratch;  // under ScratchLock
   constexpr std::int64_t kMaxScratchBytes = std::int64_t{64} << 20;
   if (scratch.size() != size || scratch.format() != QImage::Format_RGB32) {
     scratch = QImage();
@@ -369,9 +376,11 @@ bool DecodeDevice(QIODevice& device, std::string_view format_hint, FrameBitmap& 
       return false;
     if (reader.imageFormat() == QImage::Format_RGB32 && size.width() > 0 && size.height() > 0) {
       // The common case (colour JPEG, opaque PNG).
-      QImage& scratch = ScratchImage(size);
-      if (reader.read(&scratch) && !scratch.isNull())
-        return FromImage(scratch, source, frame);
+      const std::unique_lock lease(ScratchLock(), std::try_to_lock);
+      QImage own;
+      QImage& target = lease.owns_lock() ? ScratchImage(size) : own;
+      if (reader.read(&target) && !target.isNull())
+        return FromImage(target, source, frame);
       continue;
     }
     const QImage image = reader.read();  // the first frame of a multi-frame file

@@ -1,0 +1,60 @@
+#include "view/frame_recycler.h"
+
+#include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace lumora {
+
+struct FrameRecycler::Pool {
+  // Keeps the larger of the spare and `pixels`; the other is freed outside the lock.
+  void Give(std::vector<std::uint8_t> pixels) {
+    std::lock_guard lock(mutex);
+    if (pixels.capacity() > spare.capacity())
+      std::swap(spare, pixels);
+  }
+  std::vector<std::uint8_t> Take() {
+    std::lock_guard lock(mutex);
+    std::vector<std::uint8_t> taken = std::move(spare);
+    spare = {};
+    return taken;
+  }
+
+  std::mutex mutex;
+  std::vector<std::uint8_t> spare;  // under `mutex`
+};
+
+// What a shared picture points into: the frame, and the way back to the pool.
+struct FrameRecycler::SharedFrame {
+  SharedFrame(FrameBitmap f, std::weak_ptr<Pool> p) : frame(std::move(f)), pool(std::move(p)) {}
+  SharedFrame(const SharedFrame&) = delete;
+  SharedFrame& operator=(const SharedFrame&) = delete;
+  ~SharedFrame() {
+    if (const std::shared_ptr<Pool> home = pool.lock())
+      home->Give(std::move(frame.pixels));
+  }
+
+  FrameBitmap frame;
+  std::weak_ptr<Pool> pool;
+};
+
+FrameRecycler::FrameRecycler() : pool_(std::make_shared<Pool>()) {}
+
+FrameBitmap FrameRecycler::Fresh() {
+  FrameBitmap frame;
+  frame.pixels = pool_->Take();
+  frame.pixels.clear();  // the size goes, the memory stays
+  return frame;
+}
+
+std::shared_ptr<const FrameBitmap> FrameRecycler::Share(FrameBitmap frame) {
+  auto holder = std::make_shared<SharedFrame>(std::move(frame), pool_);
+  return std::shared_ptr<const FrameBitmap>(holder, &holder->frame);
+}
+
+void FrameRecycler::Recycle(FrameBitmap frame) {
+  pool_->Give(std::move(frame.pixels));
+}
+
+}  // namespace lumora
