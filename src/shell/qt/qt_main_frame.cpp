@@ -39,6 +39,7 @@ bool QtMainFrame::Create(RunContext& context) {
                      frame_->raise();
                      frame_->activateWindow();
                    },
+                   [this] { return frame_->view()->core().DescribeServing(); },
                });
   return true;
 }
