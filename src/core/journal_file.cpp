@@ -42,21 +42,9 @@ int JournalFile::Rotate() {
   return Open();
 }
 
-int JournalFile::Append(std::string_view lines) {
-  if (lines.empty())
-    return 0;
-  if (fd_ < 0) {
-    if (const int error = Open(); error != 0)
-      return error;
-  }
-  if (regular_ && size_ > 0 && size_ + lines.size() > max_bytes_) {
-    if (const int error = Rotate(); error != 0) {
-      Close();
-      return error;
-    }
-  }
-  while (!lines.empty()) {
-    const ssize_t n = ::write(fd_, lines.data(), lines.size());
+int JournalFile::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {
@@ -64,8 +52,38 @@ int JournalFile::Append(std::string_view lines) {
       Close();
       return error;
     }
-    lines.remove_prefix(static_cast<std::size_t>(n));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
     size_ += static_cast<std::uint64_t>(n);
+  }
+  return 0;
+}
+
+int JournalFile::Append(std::string_view lines) {
+  while (!lines.empty()) {
+    if (fd_ < 0) {
+      if (const int error = Open(); error != 0)
+        return error;
+    }
+    // As many whole lines as fit below the size, in one write; a line larger than the whole
+    // file is written alone into a file of its own.
+    std::size_t take = 0;
+    while (take < lines.size()) {
+      std::size_t end = lines.find('\n', take);
+      end = end == std::string_view::npos ? lines.size() : end + 1;
+      if (regular_ && size_ + end > max_bytes_ && (take > 0 || size_ > 0))
+        break;
+      take = end;
+    }
+    if (take == 0) {
+      if (const int error = Rotate(); error != 0) {
+        Close();
+        return error;
+      }
+      continue;
+    }
+    if (const int error = Write(lines.substr(0, take)); error != 0)
+      return error;
+    lines.remove_prefix(take);
   }
   return 0;
 }

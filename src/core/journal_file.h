@@ -1,8 +1,8 @@
 #pragma once
-// An append-only file of lines that stays below a size: a batch that would carry it past
+// An append-only file of lines that stays below a size: a line that would carry it past
 // `max_bytes` first moves the file to "<path>.1" (replacing the older one) and starts a new
-// one, so at most one old file is kept. Something that is not a regular file (a pipe,
-// /dev/full) is written to as it is and never moved.
+// one, so at most one old file is kept. A batch of lines goes out in as few writes as fit.
+// Something that is not a regular file (a pipe, /dev/full) is written to as it is and never moved.
 //
 // Not thread-safe: one thread (the journal's writer) owns it.
 
@@ -30,6 +30,7 @@ class JournalFile {
  private:
   int Open();
   int Rotate();
+  int Write(std::string_view bytes);
   void Close();
 
   std::string path_;
