@@ -74,6 +74,7 @@ ServedJournal::~ServedJournal() {
 }
 
 void ServedJournal::Queue(ServedRecord record) {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     if (queue_.size() >= kMaxQueued) {
@@ -81,8 +82,10 @@ void ServedJournal::Queue(ServedRecord record) {
       return;
     }
     queue_.push_back(std::move(record));
+    wake = queue_.size() == kBatchRecords;
   }
-  queued_.notify_one();
+  if (wake)
+    queued_.notify_one();
 }
 
 std::optional<JournalFailure> ServedJournal::TakeFailure() {
@@ -100,9 +103,13 @@ void ServedJournal::WriterMain(std::stop_token stop, std::uint64_t max_bytes) {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      queued_.wait(lock, stop, [this] { return !queue_.empty(); });
-      if (queue_.empty())
-        return;  // stopped with nothing left to write
+      queued_.wait_for(lock, stop, kBatchPeriod,
+                       [this] { return queue_.size() >= kBatchRecords; });
+      if (queue_.empty()) {
+        if (stop.stop_requested())
+          return;  // stopped with nothing left to write
+        continue;
+      }
       batch.swap(queue_);
     }
     lines.clear();

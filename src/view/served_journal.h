@@ -3,7 +3,8 @@
 // each board image received, so that a task's result can be traced back to its input.
 //
 // Threads: Queue and TakeFailure run on the main thread; the journal's own writer thread
-// formats the records and writes them in batches, so the answer never waits for the disk.
+// formats the records and writes them in batches (every kBatchPeriod, or sooner when
+// kBatchRecords wait), so the answer never waits for the disk.
 // The queue (under `mutex_`) is the only state the two share. A writer that cannot write (an
 // unwritable path, a full disk) drops what it had and keeps trying with the next batch; the
 // first failure is handed to the main thread once, through TakeFailure.
@@ -58,6 +59,10 @@ class ServedJournal {
  public:
   // Records waiting beyond this are dropped (and counted) rather than held.
   static constexpr std::size_t kMaxQueued = 65536;
+  // The writer wakes this often, or when this many records wait; the serve path thus wakes
+  // nobody for most records.
+  static constexpr std::chrono::milliseconds kBatchPeriod{100};
+  static constexpr std::size_t kBatchRecords = 256;
 
   ServedJournal(std::string path, std::uint64_t max_bytes);
   // Writes what is queued, then ends the writer.
