@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/text_convert.h"
+#include "sources/pictures/image_list_file.h"
 
 namespace lumora {
 namespace {
@@ -62,7 +62,8 @@ ServingStatus DescribeServing(ViewParts parts, const ServedLog& log) {
         status.position = state.list_index;
         status.last_position = state.list.count - 1;
         if (state.list_index >= 0 && state.list_index < state.list.count)
-          status.picture = state.list.entries[static_cast<std::size_t>(state.list_index)];
+          status.picture =
+              MapListPath(state.list.entries[static_cast<std::size_t>(state.list_index)]).string();
       }
       break;
     case SourceKind::kMovie:

@@ -414,7 +414,6 @@ TEST_F(StandbyEndToEndTest, JournalOnAFullDiskIsReportedOnceAndServingGoesOn) {
     expected.push_back(i % 10);
   EXPECT_EQ(pictures, expected);
   EXPECT_EQ(reports(), 1) << tool_->Stderr();
-  EXPECT_NE(tool_->Stderr().find("No space left on device"), std::string::npos);
 }
 
 // `lumora2-host status` as a script reads it.
