@@ -103,8 +103,7 @@ void ServedJournal::WriterMain(std::stop_token stop, std::uint64_t max_bytes) {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      queued_.wait_for(lock, stop, kBatchPeriod,
-                       [this] { return queue_.size() >= kBatchRecords; });
+      queued_.wait_for(lock, stop, kBatchPeriod, [this] { return queue_.size() >= kBatchRecords; });
       if (queue_.empty()) {
         if (stop.stop_requested())
           return;  // stopped with nothing left to write
