@@ -296,6 +296,104 @@ void Served(benchmark::State& state, Case c) {
       ideal.wall > 0 ? static_cast<double>(latencies.size()) / ideal.wall : 0;
 }
 
+// --- The journal's cost: the same signals served by two lumora2 on two boards of one emulator,
+// one writing the served-picture journal and one not, alternated in the same iterations.
+class JournalWorld {
+ public:
+  JournalWorld() {
+    dir_ = fs::temp_directory_path() / ("lumora-journal-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "run");
+    fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path pictures = dir_ / "pictures";
+    fs::create_directories(pictures);
+    const std::string make =
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=25 -frames:v " +
+        std::to_string(kPictures) + " -pix_fmt bgr24 '" + pictures.string() + "/%03d.bmp'";
+    if (std::system(make.c_str()) != 0)
+      std::fprintf(stderr, "standby_bench: ffmpeg could not make the pictures\n");
+    const std::string socket = (dir_ / "run" / "boardd.sock").string();
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    setenv("LUMORA2_BOARD_SOCKET", socket.c_str(), 1);
+    setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
+    setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    daemon_ = Spawn(
+        {KT410_BOARDD_PATH, "--socket", socket, "--boards", "0,1", "--images", "1:640x480:1"});
+    for (int i = 0; i < 200 && connection_ < 0; ++i) {
+      connection_ = kt410sim::Connect(socket, 20000);
+      if (connection_ < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The unit form: board 0 without a journal, board 1 with one.
+    without_ = Spawn({LUMORA2_PATH, "--non-interactive", "0", pictures.string()});
+    setenv("LUMORA2_JOURNAL", (dir_ / "served.jsonl").c_str(), 1);
+    with_ = Spawn({LUMORA2_PATH, "--non-interactive", "1", pictures.string()});
+    unsetenv("LUMORA2_JOURNAL");
+    for (const std::int32_t board : {0, 1})
+      for (int i = 0; i < 100 && Raise(board) < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ~JournalWorld() {
+    for (pid_t pid : {without_, with_, daemon_}) {
+      if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  // One task signal for image 1 of `board`, waited for; false when unanswered.
+  double Raise(std::int32_t board) {
+    kt410sim::Header request = kt410sim::Request(kt410sim::Op::kAdminSignal);
+    request.words[0] = board;
+    request.words[1] = 1;
+    request.words[2] = 0;
+    request.words[3] = 1;
+    const auto start = Clock::now();
+    const auto reply = kt410sim::Call(connection_, request);
+    if (!reply || reply->header.status != 0 || reply->header.words[1] != 0)
+      return -1;
+    return Seconds(Clock::now() - start);
+  }
+  std::uintmax_t journal_bytes() const {
+    std::error_code ignored;
+    return fs::file_size(dir_ / "served.jsonl", ignored);
+  }
+
+ private:
+  fs::path dir_;
+  pid_t daemon_ = -1, without_ = -1, with_ = -1;
+  int connection_ = -1;
+};
+
+void ServedWithJournal(benchmark::State& state) {
+  static JournalWorld instance;
+  JournalWorld& world = instance;
+  lumora::bench::Alternation alternation;
+  bool failed = false;
+  auto serve = [&](std::int32_t board) {
+    return [&world, &failed, board] {
+      for (int i = 0; i < kSignalsPerIteration; ++i)
+        failed = world.Raise(board) < 0 || failed;
+    };
+  };
+  for (auto _ : state) {
+    const double before = alternation.total(0).wall;
+    alternation.Run({serve(1), serve(0)});
+    state.SetIterationTime(alternation.total(0).wall - before);
+  }
+  if (failed || world.journal_bytes() == 0)
+    state.SkipWithError("a signal went unanswered or nothing was journalled");
+  // The rate with the journal over the rate without it.
+  const auto with = alternation.total(0);
+  const auto without = alternation.total(1);
+  state.counters["journal_rate_ratio"] = with.wall > 0 ? without.wall / with.wall : 0;
+  state.counters["fastest_journal_rate_ratio"] =
+      with.fastest_wall > 0 ? without.fastest_wall / with.fastest_wall : 0;
+}
+// --- end of the journal's cost
+
 // Keeps min and median over the repetitions of every counter, for the table at the end.
 class Table : public benchmark::ConsoleReporter {
  public:
@@ -325,6 +423,10 @@ class Table : public benchmark::ConsoleReporter {
         const bool met = v.second >= 0.8;
         missed += met ? 0 : 1;
         target = std::string(">= 0.80 ") + (met ? "met" : "MISSED");
+      } else if (key.second == "journal_rate_ratio") {
+        const bool met = v.second >= 0.95;
+        missed += met ? 0 : 1;
+        target = std::string(">= 0.95 ") + (met ? "met" : "MISSED");
       } else if (key.second == "p99_over_median") {
         const bool met = v.second <= 2.5;
         missed += met ? 0 : 1;
@@ -376,6 +478,9 @@ int main(int argc, char** argv) {
       }
     }
   }
+  lumora::bench::Register("served/folder640x480/journal", ServedWithJournal)
+      ->Iterations(10)
+      ->Unit(benchmark::kMillisecond);
   lumora::bench::Arguments arguments(argc, argv);
   benchmark::Initialize(&arguments.argc(), arguments.argv());
   Table table;

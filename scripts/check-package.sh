@@ -59,6 +59,7 @@ lib=usr/$libdir
     liblumora2_host.so liblumora2_host.so.1 "liblumora2_host.so.$version" \
     libqm720mul.so libqm720mul.so.1 libqm720mul.so.1.3.1 pkgconfig/lumora2-host.pc
   echo usr/lib/systemd/user/kt410-boardd.service
+  echo usr/lib/systemd/user/lumora2@.service
   echo usr/share/applications/lumora2.desktop
   printf 'usr/share/doc/lumora2/%s\n' CHANGELOG.md README.md
   for size in 16 22 24 32 48 64 128 256; do
@@ -173,12 +174,18 @@ unit=$root/usr/lib/systemd/user/kt410-boardd.service
 # shellcheck disable=SC2016  # the unit's own $KT410_BOARDD_OPTIONS, not the shell's
 grep -qx 'ExecStart=/usr/bin/kt410-boardd $KT410_BOARDD_OPTIONS' "$unit" ||
   fail "the user unit does not start /usr/bin/kt410-boardd"
+grep -qx 'ExecStart=/usr/bin/lumora2 --non-interactive %i' "$root/usr/lib/systemd/user/lumora2@.service" ||
+  fail "the user unit lumora2@.service does not start /usr/bin/lumora2"
 if command -v systemd-analyze >/dev/null; then
   # Verified as installed, with ExecStart pointing into the unpacked package.
   mkdir -p "$work/unit"
   sed "s|/usr/bin/kt410-boardd|$bin/kt410-boardd|" "$unit" >"$work/unit/kt410-boardd.service"
   systemd-analyze --user --man=no verify "$work/unit/kt410-boardd.service" >"$work/verify" 2>&1 &&
     [ ! -s "$work/verify" ] || { cat "$work/verify" >&2; fail "the user unit does not verify"; }
+  sed "s|/usr/bin/lumora2|$bin/lumora2|" "$root/usr/lib/systemd/user/lumora2@.service" \
+    >"$work/unit/lumora2@.service"
+  systemd-analyze --user --man=no verify "$work/unit/lumora2@0.service" >"$work/verify" 2>&1 &&
+    [ ! -s "$work/verify" ] || { cat "$work/verify" >&2; fail "lumora2@.service does not verify"; }
 else
   echo "   (systemd-analyze is not installed: the user unit is not verified)"
 fi

@@ -13,6 +13,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the served-picture journal and the status request (JSON)
+  nlohmann-json3-dev
   # screenshots under a virtual display, and a Japanese font for the user interface
   xvfb xauth x11-utils imagemagick fonts-noto-cjk
   # the package and its checks: manual pages, CPack's DEB (dpkg-shlibdeps, file), the desktop

@@ -1,5 +1,6 @@
 #include "board/board_session.h"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -117,7 +118,8 @@ void BoardSession::ListenerMain(ListenerBlock* block) {
         target->Post(TaskSignalEvent{message, TaskSignalKind::kFailed, block->record});
         return;
       case ListenerStep::kPostSignal:
-        target->Post(TaskSignalEvent{message, TaskSignalKind::kArrived, block->record});
+        target->Post(TaskSignalEvent{message, TaskSignalKind::kArrived, block->record,
+                                     std::chrono::steady_clock::now()});
         break;
       case ListenerStep::kWaitAgain:
         break;

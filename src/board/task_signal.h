@@ -1,6 +1,7 @@
 #pragma once
 // What the listener thread hands to the main thread for each wait that ended with news.
 
+#include <chrono>
 #include <cstdint>
 
 #include "qm720mul.h"
@@ -22,6 +23,8 @@ struct TaskSignalEvent {
   std::uint32_t message = kTaskSignalMessage;
   TaskSignalKind kind = TaskSignalKind::kArrived;
   TaskSignalRecord record{};  // the event's own copy; the listener never touches it again
+  // When the listener saw it (the journal measures the answer from here); default: unknown.
+  std::chrono::steady_clock::time_point arrived{};
 };
 
 // What the listener does with a wait that ended, tested in this order: a cancelled wait is never

@@ -14,6 +14,7 @@
 #include "core/app_settings.h"
 #include "core/command_states.h"
 #include "core/host_event.h"
+#include "core/journal_settings.h"
 #include "core/param_info.h"
 #include "core/settings_store.h"
 
@@ -56,6 +57,8 @@ class RunContext {
 
   // The board's keys, once LoadSettingsFor has run.
   const SettingsKeys& keys() const { return keys_; }
+  // The served-picture journal's place, read with the settings ($LUMORA2_JOURNAL wins).
+  const JournalSettings& journal() const { return journal_; }
 
   // Reads the settings of `board` (see LoadSettings); the record read with them replaces the
   // current one. True when every value was present.
@@ -69,6 +72,7 @@ class RunContext {
   RunIdentity identity_;
   ParamInfo record_ = ParamInfo::Initial();
   AppSettings settings_;
+  JournalSettings journal_;
   CommandStates command_states_;
   HostEvent host_event_;
 };

@@ -127,6 +127,35 @@ void Answer(int fd, ControlStatus status, std::int32_t result) {
   } while (n < 0 && errno == EINTR);
 }
 
+// The text after a status answer, `count` bytes.
+ControlResult ReadText(int fd, std::uint32_t count, std::int64_t deadline_ms, std::string& text) {
+  if (count > kMaxCopyDataBytes)
+    return ControlResult::kFailed;
+  text.assign(count, '\0');
+  switch (ReadAll(fd, text.data(), count, deadline_ms)) {
+    case Io::kDone:
+      return ControlResult::kDone;
+    case Io::kClosed:
+      return ControlResult::kFailed;
+    case Io::kTimedOut:
+      return ControlResult::kTimedOut;
+  }
+  return ControlResult::kFailed;
+}
+
+// A status answer: 8 bytes and the text, into a connection that has sent its request; never
+// waits (the text fits a socket's buffer).
+void AnswerText(int fd, const std::string& text) {
+  std::vector<std::uint8_t> bytes(8 + text.size());
+  PutWord(bytes.data(), static_cast<std::uint32_t>(ControlStatus::kHandled));
+  PutWord(bytes.data() + 4, static_cast<std::uint32_t>(text.size()));
+  std::memcpy(bytes.data() + 8, text.data(), text.size());
+  ssize_t n;
+  do {
+    n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+}
+
 enum class ConnectOutcome { kConnected, kNoWindow, kRefused, kTimedOut };
 
 // Connects to the window's socket; an invalid descriptor when no window listens there.
@@ -171,8 +200,9 @@ std::int64_t DeadlineAfter(int timeout_ms) {
   return NowMs() + std::max(timeout_ms, 0);
 }
 
+// `text` (when given) receives the bytes that follow a kHandled answer, `result` of them.
 ControlResult Request(std::string_view title, const std::vector<std::uint8_t>& request,
-                      std::int32_t* result, int timeout_ms) {
+                      std::int32_t* result, int timeout_ms, std::string* text = nullptr) {
   const std::int64_t deadline = DeadlineAfter(timeout_ms);
   ConnectOutcome outcome = ConnectOutcome::kNoWindow;
   UniqueFd fd = Connect(title, deadline, outcome);
@@ -209,6 +239,8 @@ ControlResult Request(std::string_view title, const std::vector<std::uint8_t>& r
     *result = static_cast<std::int32_t>(GetWord(answer.data() + 4));
   switch (static_cast<ControlStatus>(GetWord(answer.data()))) {
     case ControlStatus::kHandled:
+      if (text != nullptr)
+        return ReadText(fd.get(), GetWord(answer.data() + 4), deadline, *text);
       return ControlResult::kDone;
     case ControlStatus::kIgnored:
       return ControlResult::kIgnored;
@@ -234,6 +266,7 @@ ParsedRequest ParseControlRequest(std::span<const std::uint8_t> bytes) {
   switch (static_cast<ControlMessage>(parsed.message)) {
     case ControlMessage::kBringToFront:
     case ControlMessage::kFetchRecord:
+    case ControlMessage::kQueryStatus:
       parsed.state = ParsedRequest::State::kComplete;
       return parsed;
     case ControlMessage::kCopyData:
@@ -440,6 +473,13 @@ void ControlServer::Dispatch(const Connection& connection, ControlHandler& handl
       Answer(fd, ControlStatus::kHandled, 0);
       handler.OnFetchRecord();
       return;
+    case ControlMessage::kQueryStatus:
+      if (const std::optional<std::string> text = handler.OnQueryStatus();
+          text && text->size() <= kMaxCopyDataBytes)
+        AnswerText(fd, *text);
+      else
+        Answer(fd, ControlStatus::kRefused, 0);
+      return;
     case ControlMessage::kCopyData:
       // A payload shorter than a record is refused.
       if (request.payload.size() < kRecordBytes) {
@@ -520,6 +560,10 @@ ControlResult PostFetchRecord(std::string_view title, int timeout_ms) {
 
 ControlResult BringWindowToFront(std::string_view title, int timeout_ms) {
   return Request(title, MessageOnly(ControlMessage::kBringToFront), nullptr, timeout_ms);
+}
+
+ControlResult QueryStatus(std::string_view title, std::string& text, int timeout_ms) {
+  return Request(title, MessageOnly(ControlMessage::kQueryStatus), nullptr, timeout_ms, &text);
 }
 
 }  // namespace lumora::platform

@@ -10,7 +10,7 @@
 //
 // One request per connection; every word is a little-endian 32-bit value.
 //   request:  message, then for kCopyData: tag, byte count, the bytes
-//   answer:   status (ControlStatus), result
+//   answer:   status (ControlStatus), result (for kQueryStatus: then `result` bytes of text)
 // A copy-data request is answered after its handler returned; a fetch request is answered
 // as soon as it was read (it is posted) and handled right after.
 //
@@ -38,6 +38,10 @@ enum class ControlMessage : std::uint32_t {
   kBringToFront = 0x0001,
   kCopyData = 0x004A,     // the number of WM_COPYDATA
   kFetchRecord = 0x8065,  // WM_APP + 101
+  // Read-only: the tool's live status. Answered kHandled with result = the byte count of a
+  // JSON text that follows the answer; a tool without it answers kRefused, as to any unknown
+  // request.
+  kQueryStatus = 0x0100,
 };
 
 enum class ControlStatus : std::uint32_t {
@@ -76,6 +80,8 @@ class ControlHandler {
                                   std::span<const std::uint8_t, kRecordBytes> record) = 0;
   virtual void OnFetchRecord() = 0;
   virtual void OnBringToFront() = 0;
+  // The live status as JSON (at most kMaxCopyDataBytes); none: refused as unknown.
+  virtual std::optional<std::string> OnQueryStatus() { return std::nullopt; }
 };
 
 // The path of the socket for `title` in `directory`; empty when it would not fit an address.
@@ -147,5 +153,8 @@ ControlResult SendCopyData(std::string_view title, std::uint32_t tag,
                            int timeout_ms = kDefaultControlTimeoutMs);
 ControlResult PostFetchRecord(std::string_view title, int timeout_ms = kDefaultControlTimeoutMs);
 ControlResult BringWindowToFront(std::string_view title, int timeout_ms = kDefaultControlTimeoutMs);
+// The window's live status (JSON) into `text` when kDone; kRefused from a tool that has none.
+ControlResult QueryStatus(std::string_view title, std::string& text,
+                          int timeout_ms = kDefaultControlTimeoutMs);
 
 }  // namespace lumora::platform

@@ -32,4 +32,11 @@ void ControlChannel::OnBringToFront() {
     hooks_.bring_to_front();
 }
 
+std::optional<std::string> ControlChannel::OnQueryStatus() {
+  std::string text = hooks_.describe_status ? hooks_.describe_status() : std::string();
+  if (text.empty())
+    return std::nullopt;
+  return text;
+}
+
 }  // namespace lumora

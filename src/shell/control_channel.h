@@ -18,6 +18,8 @@ class ControlChannel final : public platform::ControlHandler {
     // session: 0 serving, -1 failed (already reported).
     std::function<int()> restart_standby;
     std::function<void()> bring_to_front;
+    // The live status (JSON) for a status request; empty or unset: none.
+    std::function<std::string()> describe_status;
   };
 
   ControlChannel(RunContext& context, Hooks hooks,
@@ -28,6 +30,7 @@ class ControlChannel final : public platform::ControlHandler {
                           std::span<const std::uint8_t, platform::kRecordBytes> record) override;
   void OnFetchRecord() override;
   void OnBringToFront() override;
+  std::optional<std::string> OnQueryStatus() override;
 
  private:
   int Restart();

@@ -34,6 +34,7 @@ class StandbySlot final : public StandbyService {
   void Plug(std::unique_ptr<StandbyService> service) { service_ = std::move(service); }
   int StartStandby() override { return service_->StartStandby(); }
   void ServeTaskSignal(const TaskSignalEvent& event) override { service_->ServeTaskSignal(event); }
+  std::string DescribeServing() override { return service_->DescribeServing(); }
 
  private:
   std::unique_ptr<StandbyService> service_ = std::make_unique<NullStandbyService>();

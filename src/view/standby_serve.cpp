@@ -53,12 +53,14 @@ void StandbyServer::ServeTaskSignal(const TaskSignalEvent& event) {
   if ((kind & kArrivedBit) == 0)
     return;
   const TaskSignalRecord& record = event.record;
+  log_.Begin(event.arrived, record.task_id, record.image_id, record.request);
   Answer answer;
   if (record.request == 1)
     parts_.ports.close.PostCloseRequest();
   else if (!parts_.state.source_failed)  // else no stand-by source is prepared: nothing to serve
     answer = ServeSource(record.image_id);
   parts_.ports.board.SignalRespons(record.task_id, answer.status, answer.error);
+  NoteAnswer(answer);
 }
 
 StandbyServer::Answer StandbyServer::ServeSource(std::int32_t image_id) {
@@ -77,6 +79,7 @@ StandbyServer::Answer StandbyServer::ServeCamera(std::int32_t image_id) {
   Answer answer;
   answer.status =
       writer_ != nullptr ? parts_.sources.camera.WriteFrameToBoard(*writer_, image_id) : -1;
+  NoteCameraPicture(image_id, answer.status);
   if (answer.status != 0)
     answer.error = parts_.ports.board.GetIPLastError();
   return answer;
@@ -96,6 +99,7 @@ StandbyServer::Answer StandbyServer::ServeList(std::int32_t image_id) {
       break;
     }
     answer.status = state.frame_bitmap ? WriteListFrame(board, *state.frame_bitmap, id) : -1;
+    NoteListPicture(id, answer.status);
     if (answer.status != 0) {
       answer.error = board.GetIPLastError();
       continue;
@@ -146,6 +150,7 @@ StandbyServer::Answer StandbyServer::ServeMovie(std::int32_t image_id) {
   BoardLink& board = parts_.ports.board;
   answer.status =
       movie.WriteFrameToBoard(image_id, context.record(), context.settings().compress_range);
+  NoteMoviePicture(image_id, answer.status);
   if (answer.status != 0) {
     answer.error = board.GetIPLastError();
     if (answer.error == 0)

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "sources/common/board_image_writer.h"
+#include "view/served_log.h"
 #include "view/view_core.h"
 #include "view/view_seams.h"
 
@@ -19,10 +20,12 @@ namespace lumora {
 class StandbyServer final : public StandbyService {
  public:
   // `writer` takes the camera's frames (null: camera writes fail with -1). Both outlive this.
-  StandbyServer(ViewParts parts, BoardImageWriter* writer) : parts_(parts), writer_(writer) {}
+  StandbyServer(ViewParts parts, BoardImageWriter* writer)
+      : parts_(parts), writer_(writer), log_(MakeServedLog(parts)) {}
 
   int StartStandby() override;
   void ServeTaskSignal(const TaskSignalEvent& event) override;
+  std::string DescribeServing() override;
 
  private:
   struct Answer {
@@ -49,8 +52,16 @@ class StandbyServer final : public StandbyService {
   bool InputFixed() const;
   void ShowCameraFailure();
 
+  // What each answer leaves behind (standby_journal.cpp): the pictures written, the answer.
+  static ServedLog MakeServedLog(ViewParts parts);
+  void NoteListPicture(std::int32_t image_id, std::int32_t result);
+  void NoteMoviePicture(std::int32_t image_id, std::int32_t result);
+  void NoteCameraPicture(std::int32_t image_id, std::int32_t result);
+  void NoteAnswer(const Answer& answer);
+
   ViewParts parts_;
   BoardImageWriter* writer_;
+  ServedLog log_;
 };
 
 }  // namespace lumora

@@ -56,6 +56,8 @@ class ViewCore {
   bool OnCommand(CommandId command);
   // A host's restart of stand-by with the current record; 0 serving, -1 failed.
   int RestartStandbyForHost() { return standby_commands_.RestartForHost(); }
+  // The live status for a host's status request (JSON); empty without a stand-by service.
+  std::string DescribeServing() { return seams_.standby.DescribeServing(); }
   // The task signal the listener posted, handed on unchanged.
   void OnTaskSignal(const TaskSignalEvent& event) { seams_.standby.ServeTaskSignal(event); }
   void OnSliderMoved() { seams_.playback.SliderMoved(); }

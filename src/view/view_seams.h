@@ -45,6 +45,8 @@ class StandbyService {
   virtual int StartStandby() = 0;
   // One task signal, exactly as the listener posted it.
   virtual void ServeTaskSignal(const TaskSignalEvent& event) = 0;
+  // The live status as one JSON object; empty when this service keeps none.
+  virtual std::string DescribeServing() { return {}; }
 };
 
 // The screen capture, command 32804.

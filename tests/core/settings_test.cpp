@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "core/app_settings.h"
+#include "core/journal_settings.h"
 #include "core/settings_store.h"
 #include "support/temp_dir.h"
 
@@ -540,6 +541,40 @@ TEST(FolderRule, ServesTheFolderInStandby) {
   EXPECT_FALSE(ApplyFolderRule(std::u16string(260, u'x'), untouched, untouched_settings));
   EXPECT_EQ(untouched, ParamInfo{});
   EXPECT_EQ(untouched_settings.wakeup_mode, WakeupMode::kNone);
+}
+
+// The journal is the board's own setting, a run's variable wins over it, and its size has a
+// floor; it does not count toward complete settings (it is not part of the stored record).
+TEST_F(SettingsTest, JournalSettingsOfTheBoardAndTheRun) {
+  struct Case {
+    const char* name;
+    std::string ini;  // under [SOFTWARE], board 3
+    const char* run_path;
+    JournalSettings expected;
+  };
+  const std::string key = "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B003\\";
+  const std::vector<Case> cases = {
+      {"nothing stored: off", "", nullptr, {"", kDefaultJournalMaxBytes}},
+      {"stored path", key + "Journal=/var/tmp/j.jsonl\n", nullptr, {"/var/tmp/j.jsonl", 64 << 20}},
+      {"empty stored path: off", key + "Journal=\n", nullptr, {"", kDefaultJournalMaxBytes}},
+      {"the run's path wins",
+       key + "Journal=/var/tmp/j.jsonl\n",
+       "/tmp/run.jsonl",
+       {"/tmp/run.jsonl", kDefaultJournalMaxBytes}},
+      {"an empty run path counts as unset", key + "Journal=/a.jsonl\n", "", {"/a.jsonl", 64 << 20}},
+      {"stored size", key + "JournalMaxSize=1048576\n", nullptr, {"", 1048576}},
+      {"a size below the floor", key + "JournalMaxSize=10\n", nullptr, {"", kMinJournalMaxBytes}},
+      {"another board's path",
+       "TORVANE\\KT410SYS\\TOOLS\\Lumora2\\B000\\Journal=/x\n",
+       nullptr,
+       {"", kDefaultJournalMaxBytes}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir_ / "machine.ini", "[SOFTWARE]\n" + c.ini);
+    SettingsStore store(Locations());
+    EXPECT_EQ(ReadJournalSettings(store, SettingsKeys::ForBoard(3), c.run_path), c.expected)
+        << c.name;
+  }
 }
 
 }  // namespace

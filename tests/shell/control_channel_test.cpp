@@ -31,14 +31,14 @@ class ControlChannelTest : public ::testing::Test {
         StartupPorts{board_, objects_, messages_, chooser_, frame_, system_, *store_});
     ASSERT_TRUE(app_->InitInstance({}));
     log_.clear();
-    channel_ =
-        std::make_unique<ControlChannel>(app_->context(),
-                                         ControlChannel::Hooks{[this] {
-                                                                 log_.push_back("restart");
-                                                                 return restart_result_;
-                                                               },
-                                                               [this] { log_.push_back("front"); }},
-                                         block_name_);
+    channel_ = std::make_unique<ControlChannel>(
+        app_->context(),
+        ControlChannel::Hooks{[this] {
+                                log_.push_back("restart");
+                                return restart_result_;
+                              },
+                              [this] { log_.push_back("front"); }, [this] { return status_text_; }},
+        block_name_);
   }
   void TearDown() override { ::shm_unlink(block_name_.c_str()); }
 
@@ -68,6 +68,7 @@ class ControlChannelTest : public ::testing::Test {
   lumora::testing::RecordingMessagePort messages_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<CLumoraApp> app_;
+  std::string status_text_;  // what the view would describe
   std::unique_ptr<ControlChannel> channel_;
   int restart_result_ = 0;
 };
@@ -133,6 +134,17 @@ TEST_F(ControlChannelTest, UnknownEventSignalsNothing) {
 TEST_F(ControlChannelTest, BringToFront) {
   channel_->OnBringToFront();
   EXPECT_EQ(log_, std::vector<std::string>{"front"});
+}
+
+// The status request only reads: no restart, no event, and a view that describes nothing is
+// refused like an unknown request.
+TEST_F(ControlChannelTest, StatusAnswersTheViewsTextAndChangesNothing) {
+  const ParamInfo before = app_->context().record();
+  EXPECT_EQ(channel_->OnQueryStatus(), std::nullopt);
+  status_text_ = R"({"board":0})";
+  EXPECT_EQ(channel_->OnQueryStatus(), status_text_);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(app_->context().record(), before);
 }
 
 }  // namespace

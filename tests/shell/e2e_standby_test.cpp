@@ -10,6 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -109,6 +112,7 @@ class StandbyEndToEndTest : public ::testing::Test {
     }
     platform::HostEvent::Unlink(event_name_);
     ::unsetenv("LUMORA2_VIRTUAL_CAMERAS");
+    ::unsetenv("LUMORA2_JOURNAL");
   }
   std::string EventName() const { return std::string(event_name_.begin(), event_name_.end()); }
 
@@ -621,6 +625,191 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MovieSequenceCase>& p) { return std::string(p.param.name); });
 
 // ---- end of the pictures block ----
+
+// The journal's lines once `count` are written (the writer runs beside the answers).
+std::vector<nlohmann::json> JournalLines(const fs::path& journal, std::size_t count) {
+  std::vector<nlohmann::json> lines;
+  Eventually([&] {
+    lines.clear();
+    std::ifstream in(journal);
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(nlohmann::json::parse(line, nullptr, false));
+    return lines.size() >= count;
+  });
+  return lines;
+}
+
+// The picture number of a journal entry's file ("…/p7.bmp" is 7), -1 for another name.
+int PictureOfFile(const std::string& file) {
+  const std::string name = fs::path(file).filename().string();
+  int number = -1;
+  return std::sscanf(name.c_str(), "p%d.bmp", &number) == 1 ? number : -1;
+}
+
+// Three signals for image 5 with its element images 105 and 205, FrameStep 3 on a list of ten:
+// the journal names, for each image, the picture that board memory holds after that signal.
+TEST_F(StandbyEndToEndTest, JournalNamesThePictureEveryImageReceived) {
+  StoreCaptureSettings(0, 3);
+  const fs::path journal = dir_ / "served.jsonl";
+  ::setenv("LUMORA2_JOURNAL", journal.c_str(), 1);
+  const std::string list = ListFile();
+  Launch("3", list, "0");
+  std::vector<std::map<int, int>> on_board;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Signal(5).status, 0) << tool_->Stderr();
+    on_board.push_back({{5, BoardPicture(5)}, {105, BoardPicture(105)}, {205, BoardPicture(205)}});
+  }
+  // What the stand-by rules give: each element one step of 3 further, looping after 9.
+  const std::vector<std::map<int, int>> expected = {
+      {{5, 0}, {105, 3}, {205, 6}}, {{5, 9}, {105, 0}, {205, 3}}, {{5, 6}, {105, 9}, {205, 0}}};
+  EXPECT_EQ(on_board, expected);
+  const std::vector<nlohmann::json> lines = JournalLines(journal, 3);
+  ASSERT_EQ(lines.size(), 3u);
+  const std::regex iso_utc_micros(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)");
+  int previous_task = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const nlohmann::json& line = lines[i];
+    ASSERT_TRUE(line.is_object()) << i;
+    std::map<int, int> journalled;
+    for (const auto& picture : line["pictures"]) {
+      journalled[picture["image_id"].get<int>()] = PictureOfFile(picture["file"]);
+      EXPECT_EQ(picture["list_index"].get<int>(), PictureOfFile(picture["file"]));
+      EXPECT_EQ(picture["result"], 0);
+    }
+    EXPECT_EQ(journalled, on_board[i]) << line.dump();
+    EXPECT_TRUE(std::regex_match(line["time"].get<std::string>(), iso_utc_micros)) << line.dump();
+    EXPECT_EQ(line["board"], 0);
+    EXPECT_GT(line["task_id"].get<int>(), previous_task);
+    previous_task = line["task_id"].get<int>();
+    EXPECT_EQ(line["image_id"], 5);
+    EXPECT_EQ(line["source"]["type"], "list");
+    EXPECT_EQ(line["source"]["name"], list);
+    EXPECT_EQ(line["status"], 0);
+    EXPECT_EQ(line["error"], 0);
+    EXPECT_GE(line["latency_us"].get<std::int64_t>(), 0);
+  }
+}
+
+// A journal that cannot be written is reported once; every signal is still served.
+TEST_F(StandbyEndToEndTest, JournalOnAFullDiskIsReportedOnceAndServingGoesOn) {
+  ::setenv("LUMORA2_JOURNAL", "/dev/full", 1);
+  Launch("3", ListFile(), "0");
+  const std::string report = "Journal /dev/full: ";
+  auto reports = [&] {
+    const std::string err = tool_->Stderr();
+    int count = 0;
+    for (std::size_t at = err.find(report); at != std::string::npos; at = err.find(report, at + 1))
+      ++count;
+    return count;
+  };
+  int served = 0;
+  std::vector<int> pictures;
+  // The writer fails beside the answers; its report comes with a later answer.
+  ASSERT_TRUE(Eventually(
+      [&] {
+        EXPECT_EQ(Signal(1).status, 0);
+        pictures.push_back(BoardPicture(1));
+        ++served;
+        return reports() > 0;
+      },
+      50))
+      << tool_->Stderr();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Signal(1).status, 0);
+    pictures.push_back(BoardPicture(1));
+  }
+  std::vector<int> expected;
+  for (int i = 0; i < served + 3; ++i)
+    expected.push_back(i % 10);
+  EXPECT_EQ(pictures, expected);
+  EXPECT_EQ(reports(), 1) << tool_->Stderr();
+}
+
+// `lumora2-host status` as a script reads it.
+struct HostStatus {
+  int exit_status = -1;
+  std::string out;
+  std::string err;
+  nlohmann::json json;
+};
+
+class StatusEndToEndTest : public StandbyEndToEndTest {
+ protected:
+  HostStatus Status(std::vector<std::string> options) {
+    std::vector<std::string> arguments{LUMORA2_HOST_PATH, "status", "--timeout", "10000"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    Process host(dir_, arguments);
+    HostStatus status;
+    status.exit_status = host.Wait();
+    status.out = host.Stdout();
+    status.err = host.Stderr();
+    status.json = nlohmann::json::parse(status.out, nullptr, false);
+    return status;
+  }
+};
+
+TEST_F(StatusEndToEndTest, ServingToolTellsWhereItStandsAndWhatItAnswered) {
+  StoreCaptureSettings(0, 3);
+  const fs::path journal = dir_ / "served.jsonl";
+  ::setenv("LUMORA2_JOURNAL", journal.c_str(), 1);
+  const std::string list = ListFile();
+  Launch("3", list, "0");
+  ASSERT_EQ(Signal(1).status, 0);
+  ASSERT_EQ(Signal(1).status, 0);
+  const HostStatus status = Status({"--board", "0", "--json"});
+  ASSERT_EQ(status.exit_status, 0) << status.err;
+  const nlohmann::json& json = status.json;
+  ASSERT_TRUE(json.is_object()) << status.out;
+  EXPECT_EQ(json["board"], 0);
+  EXPECT_EQ(json["mode"], "list");
+  EXPECT_EQ(json["wakeup_mode"], 2);
+  EXPECT_EQ(json["source"]["type"], "list");
+  EXPECT_EQ(json["source"]["name"], list);
+  EXPECT_EQ(json["position"]["current"], 6);  // two signals, three pictures a step
+  EXPECT_EQ(json["position"]["last"], 9);
+  EXPECT_EQ(PictureOfFile(json["position"]["picture"]), 6);
+  EXPECT_EQ(json["capture"]["capture_mode"], 0);
+  EXPECT_EQ(json["capture"]["frame_step"], 3);
+  EXPECT_EQ(json["capture"]["input_fixed"], false);
+  EXPECT_EQ(json["answered"], 2);
+  EXPECT_GT(json["answers_per_second"].get<double>(), 0.0);
+  EXPECT_EQ(json["last_answer"]["status"], 0);
+  EXPECT_EQ(json["last_answer"]["error"], 0);
+  EXPECT_EQ(json["journal"], journal.string());
+  // The text form says the same for a person.
+  const HostStatus text = Status({"--board", "0"});
+  EXPECT_EQ(text.exit_status, 0) << text.err;
+  EXPECT_NE(text.out.find("WakeupMode 2"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("answered     2"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("journal      " + journal.string()), std::string::npos) << text.out;
+}
+
+TEST_F(StatusEndToEndTest, ToolInDataPlayIsNotServing) {
+  tool_ =
+      std::make_unique<Process>(dir_, std::vector<std::string>{LUMORA2_PATH, "--non-interactive"});
+  ASSERT_TRUE(Eventually([] { return platform::ControlWindowExists("Lumora2"); }));
+  const HostStatus status = Status({"--json"});
+  ASSERT_EQ(status.exit_status, 0) << status.err;
+  EXPECT_EQ(status.json["wakeup_mode"], 0) << status.out;
+  EXPECT_EQ(status.json["source"]["type"], "none");
+  EXPECT_EQ(status.json["answered"], 0);
+  EXPECT_TRUE(status.json["last_answer"].is_null());
+  EXPECT_EQ(status.json["journal"], "");
+  const HostStatus text = Status({});
+  EXPECT_NE(text.out.find("WakeupMode 0: not in stand-by"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("journal      off"), std::string::npos) << text.out;
+}
+
+TEST_F(StatusEndToEndTest, NoToolIsAClearError) {
+  for (const auto& options : {std::vector<std::string>{"--board", "0"},
+                              std::vector<std::string>{"--board", "3", "--json"}}) {
+    const HostStatus status = Status(options);
+    EXPECT_EQ(status.exit_status, 2);
+    EXPECT_EQ(status.out, "");
+    EXPECT_NE(status.err.find("no running lumora2 for board " + options[1]), std::string::npos)
+        << status.err;
+  }
+}
 
 }  // namespace
 }  // namespace lumora

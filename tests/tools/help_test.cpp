@@ -124,12 +124,15 @@ const Case kHost[] = {
     {LUMORA2_HOST_PATH, {"--version"}, kHelp, LUMORA2_VERSION},
     {LUMORA2_HOST_PATH, {"launch", "--help"}, kHelp, "lumora2-host launch"},
     {LUMORA2_HOST_PATH, {"send", "--help"}, kHelp, "lumora2-host send"},
+    {LUMORA2_HOST_PATH, {"status", "--help"}, kHelp, "lumora2-host status"},
     {LUMORA2_HOST_PATH, {}, kBad, "usage:"},
     {LUMORA2_HOST_PATH, {"--bogus"}, kBad, "usage:"},
     {LUMORA2_HOST_PATH, {"bogus"}, kBad, "usage:"},
     {LUMORA2_HOST_PATH, {"launch", "--bogus"}, kBad, "lumora2-host launch"},
     {LUMORA2_HOST_PATH, {"launch", "--timeout"}, kBad, "lumora2-host launch"},
     {LUMORA2_HOST_PATH, {"send", "--bogus"}, kBad, "lumora2-host send"},
+    {LUMORA2_HOST_PATH, {"status", "--board"}, kBad, "lumora2-host status"},
+    {LUMORA2_HOST_PATH, {"status", "--board", "x"}, kBad, "lumora2-host status"},
     {LUMORA2_HOST_PATH, {"send", "--program", "x"}, kBad, "lumora2-host send"},
 };
 

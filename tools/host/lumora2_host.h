@@ -108,6 +108,46 @@ typedef struct Lumora2SendResult {
 LUMORA2_HOST_API int lumora2_send(const char* window_title, const Lumora2ParamInfo* record,
                                   int timeout_ms, Lumora2SendResult* result);
 
+/* The live status of a running lumora2 (read-only; only the same user is answered). Text
+ * fields are UTF-8, terminated, cut at a character boundary when longer than their field. */
+#define LUMORA2_STATUS_TEXT 1024
+typedef struct Lumora2Status {
+  int32_t board;                     /* the board the tool serves */
+  char title[LUMORA2_STATUS_TEXT];   /* its window title */
+  char mode[16];                     /* "movie", "list" or "camera": the source kind */
+  int32_t wakeup_mode;               /* 0 data play or camera capture, 1 stand-by (user),
+                                        2 stand-by (host) */
+  char source_type[16];              /* "camera", "movie", "list", "folder" or "none" */
+  char source[LUMORA2_STATUS_TEXT];  /* the path, or the camera's name */
+  int32_t has_position;              /* position and last_position are set */
+  int64_t position;                  /* list index, movie frame (or 100-ns time without a
+                                        frame rate), camera capture sequence number */
+  int64_t last_position;             /* last list index or last frame; 0 for a camera */
+  char picture[LUMORA2_STATUS_TEXT]; /* list or folder: the picture at `position` */
+  int32_t capture_mode;              /* 0 step after capture, 1 seek, 2 capture only */
+  int32_t frame_step;                /* 1..1000 */
+  int32_t input_fixed;               /* 1: video input fixed, nothing advances */
+  uint64_t answered;                 /* task signals answered since the tool started */
+  double answers_per_second;         /* over the last 10 s */
+  int32_t has_last_answer;           /* the three fields below are set */
+  int32_t last_task_id;
+  int32_t last_status;
+  int32_t last_error;
+  char journal[LUMORA2_STATUS_TEXT]; /* the journal's path; empty: no journal */
+} Lumora2Status;
+
+/* Asks the running lumora2 of `board` for its status: the window `window_title` when not NULL,
+ * else "Lumora2 [BOARD#<board>]", "Lumora2 [Unit<board>]", then "Lumora2" when it serves that
+ * board; board -1 takes the first lumora2 found ("Lumora2", then boards 0 to 15). Waits at
+ * most timeout_ms (0 or more). LUMORA2_OK, LUMORA2_TIMEOUT, LUMORA2_E_NO_WINDOW,
+ * LUMORA2_E_REFUSED (a lumora2 that does not answer status requests), LUMORA2_E_ARGUMENT. */
+LUMORA2_HOST_API int lumora2_status(const char* window_title, int32_t board, int timeout_ms,
+                                    Lumora2Status* status);
+/* The same, as the JSON text lumora2 answered, into out (size bytes, terminated); also
+ * LUMORA2_E_ARGUMENT when it does not fit. */
+LUMORA2_HOST_API int lumora2_status_json(const char* window_title, int32_t board, int timeout_ms,
+                                         char* out, size_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -22,6 +22,8 @@ constexpr char kLaunchSynopsis[] =
 constexpr char kSendSynopsis[] =
     "  lumora2-host send   [--title TITLE] [--timeout MS]\n"
     "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG [EVENT_NAME]\n";
+constexpr char kStatusSynopsis[] =
+    "  lumora2-host status [--board B] [--title TITLE] [--timeout MS] [--json]\n";
 
 // --help: the synopsis of `command` (both when null) and what the commands do, on standard output.
 void PrintHelp(const char* command) {
@@ -30,6 +32,8 @@ void PrintHelp(const char* command) {
     std::fputs(kLaunchSynopsis, stdout);
   if (command == nullptr || std::strcmp(command, "send") == 0)
     std::fputs(kSendSynopsis, stdout);
+  if (command == nullptr || std::strcmp(command, "status") == 0)
+    std::fputs(kStatusSynopsis, stdout);
   std::fputs(
       "\n"
       "launch starts lumora2 with the nine arguments as given (lumora2 checks them), waits for\n"
@@ -37,8 +41,12 @@ void PrintHelp(const char* command) {
       "\"Lumora Object\", asks the running lumora2 to fetch it and waits for the event.\n"
       "TYPE: 1 camera (PARAM_NAME a digit), 2 movie file, 3 image list, 4 folder.\n"
       "--timeout MS (0 or more, default 10000) bounds every wait, also for a stopped lumora2.\n"
-      "Exit status: 0 the event was signalled, 1 timeout (send: lumora2 did not take the\n"
-      "record), 2 error, 3 send: lumora2 took the record but did not signal in time.\n",
+      "status prints what the running lumora2 of board B (default: the first one found) serves,\n"
+      "where its source stands, its capture settings, the signals it answered and the journal;\n"
+      "--json prints lumora2's own JSON instead.\n"
+      "Exit status: 0 the event was signalled (status: printed), 1 timeout (send: lumora2 did\n"
+      "not take the record), 2 error (status: no lumora2 for that board), 3 send: lumora2 took\n"
+      "the record but did not signal in time.\n",
       stdout);
 }
 
@@ -49,6 +57,8 @@ int ShortUsage(const char* command) {
     std::fputs(kLaunchSynopsis, stderr);
   if (command == nullptr || std::strcmp(command, "send") == 0)
     std::fputs(kSendSynopsis, stderr);
+  if (command == nullptr || std::strcmp(command, "status") == 0)
+    std::fputs(kStatusSynopsis, stderr);
   std::fputs("Try 'lumora2-host --help'.\n", stderr);
   return 2;
 }
@@ -224,6 +234,97 @@ int Send(int argc, char** argv) {
   }
 }
 
+const char* WakeupText(int32_t wakeup_mode) {
+  switch (wakeup_mode) {
+    case 0:
+      return "not in stand-by";
+    case 1:
+      return "stand-by (user)";
+    case 2:
+      return "stand-by (host)";
+    default:
+      return "unknown";
+  }
+}
+
+void PrintStatus(const Lumora2Status& s) {
+  std::printf("board        %d (%s)\n", s.board, s.title);
+  std::printf("mode         %s, WakeupMode %d: %s\n", s.mode, s.wakeup_mode,
+              WakeupText(s.wakeup_mode));
+  std::printf("source       %s%s%s\n", s.source_type, s.source[0] != '\0' ? " " : "", s.source);
+  if (s.has_position)
+    std::printf("position     %lld of 0..%lld%s%s\n", static_cast<long long>(s.position),
+                static_cast<long long>(s.last_position), s.picture[0] != '\0' ? " " : "",
+                s.picture);
+  else
+    std::puts("position     -");
+  std::printf("capture      CaptureMode %d, FrameStep %d, input fixed %s\n", s.capture_mode,
+              s.frame_step, s.input_fixed ? "yes" : "no");
+  std::printf("answered     %llu (%.1f a second over the last 10 s)\n",
+              static_cast<unsigned long long>(s.answered), s.answers_per_second);
+  if (s.has_last_answer)
+    std::printf("last answer  task %d status %d error %d\n", s.last_task_id, s.last_status,
+                s.last_error);
+  else
+    std::puts("last answer  -");
+  std::printf("journal      %s\n", s.journal[0] != '\0' ? s.journal : "off");
+}
+
+int Status(int argc, char** argv) {
+  long board = -1;
+  long timeout_ms = kDefaultTimeoutMs;
+  const char* title = nullptr;
+  bool json = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp("status");
+      return 0;
+    } else if (arg == "--board" && has_value) {
+      if (!ParseInt(argv[++i], board) || board < 0 || board > 255)
+        return ShortUsage("status");
+    } else if (arg == "--title" && has_value) {
+      title = argv[++i];
+    } else if (arg == "--timeout" && has_value) {
+      if (!ParseInt(argv[++i], timeout_ms) || timeout_ms < 0)
+        return ShortUsage("status");
+    } else if (arg == "--json") {
+      json = true;
+    } else {
+      return ShortUsage("status");
+    }
+  }
+  Lumora2Status status{};
+  std::string text(64 * 1024 + 1, '\0');
+  const int rc = json ? lumora2_status_json(title, static_cast<int32_t>(board),
+                                            static_cast<int>(timeout_ms), text.data(), text.size())
+                      : lumora2_status(title, static_cast<int32_t>(board),
+                                       static_cast<int>(timeout_ms), &status);
+  const std::string which = board >= 0 ? " for board " + std::to_string(board) : "";
+  switch (rc) {
+    case LUMORA2_OK:
+      if (json)
+        std::puts(text.c_str());
+      else
+        PrintStatus(status);
+      return 0;
+    case LUMORA2_TIMEOUT:
+      std::fprintf(stderr, "lumora2-host: lumora2 did not answer within %ld ms\n", timeout_ms);
+      return 1;
+    case LUMORA2_E_NO_WINDOW:
+      std::fprintf(stderr, "lumora2-host: no running lumora2%s\n", which.c_str());
+      return 2;
+    case LUMORA2_E_REFUSED:
+      std::fprintf(stderr, "lumora2-host: the running lumora2%s does not answer status requests\n",
+                   which.c_str());
+      return 2;
+    default:
+      std::fputs("lumora2-host: bad arguments\n", stderr);
+      return 2;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,6 +343,8 @@ int main(int argc, char** argv) {
     return Launch(argc, argv);
   if (command == "send")
     return Send(argc, argv);
+  if (command == "status")
+    return Status(argc, argv);
   std::fprintf(stderr, "lumora2-host: unknown command '%s'\n", argv[1]);
   return ShortUsage(nullptr);
 }

@@ -41,6 +41,7 @@ bool QtMainFrame::Create(RunContext& context) {
                      frame_->raise();
                      frame_->activateWindow();
                    },
+                   [this] { return frame_->view()->core().DescribeServing(); },
                });
   return true;
 }

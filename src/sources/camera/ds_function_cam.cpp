@@ -216,6 +216,7 @@ int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
   }
   const std::span<const std::uint8_t> bytes = current->bytes();
   std::copy(bytes.begin(), bytes.end(), sample.begin());
+  taken_sequence_ = current->sequence;
   return 0;
 }
 

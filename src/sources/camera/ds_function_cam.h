@@ -91,6 +91,8 @@ class DSFunctionCam {
   // a frame newer than `sequence` (true when one came within `limit`).
   std::shared_ptr<const CameraSample> CurrentFrame() const;
   bool WaitForFrameAfter(std::uint64_t sequence, std::chrono::milliseconds limit) const;
+  // The sequence number of the frame the last board write or save took (0: none yet).
+  std::uint64_t taken_sequence() const { return taken_sequence_; }
 
   bool initialized() const { return initialized_; }
   bool connected() const { return connected_; }
@@ -128,6 +130,7 @@ class DSFunctionCam {
   std::int32_t video_width_ = 0;
   std::int32_t video_height_ = 0;
   Stretch stretch_ = Stretch::kKeepAspect;
+  std::uint64_t taken_sequence_ = 0;
   FitMode fit_mode_ = FitMode::kExactAspect;
   VideoRect video_rect_;
 };

@@ -476,6 +476,12 @@ int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_
   return board_->WriteBMPImg(image_id, rect, header, sample);
 }
 
+std::int64_t DSFunction::current_frame_time_us() const {
+  if (!current_ || !decoder_)
+    return -1;
+  return decoder_->FrameTime(current_->index) / 10;  // 100-ns units
+}
+
 int DSFunction::SaveFrame(const std::filesystem::path& path) {
   if (!opened_)
     return 0;

@@ -133,6 +133,8 @@ class DSFunction final : public QObject {
   const BitmapInfoHeader& video_info() const { return video_info_; }
   // Number of the frame on show; -1 when not opened.
   std::int64_t current_frame() const { return current_ ? current_->index : -1; }
+  // Time stamp of the frame on show in microseconds from the first frame; -1 when not opened.
+  std::int64_t current_frame_time_us() const;
 
  private:
   struct Delivery {

@@ -1,0 +1,124 @@
+#include "view/serving_status.h"
+
+#include <nlohmann/json.hpp>
+
+#include "sources/pictures/image_list_file.h"
+
+namespace lumora {
+namespace {
+
+const char* ModeName(SourceKind mode) {
+  switch (mode) {
+    case SourceKind::kMovie:
+      return "movie";
+    case SourceKind::kImageListOrFolder:
+      return "list";
+    case SourceKind::kCamera:
+      return "camera";
+  }
+  return "movie";
+}
+
+bool InStandby(const RunContext& context) {
+  return context.settings().wakeup_mode != WakeupMode::kNone;
+}
+
+}  // namespace
+
+std::string ServedSourceType(const RunContext& context, const ViewState& state) {
+  if (InStandby(context)) {
+    switch (context.record().type) {
+      case SourceType::kCamera:
+        return "camera";
+      case SourceType::kMovie:
+        return "movie";
+      case SourceType::kImageList:
+        return "list";
+      case SourceType::kFolder:
+        return "folder";
+      case SourceType::kNone:
+        return "none";
+    }
+    return "none";
+  }
+  if (state.movie_open || state.list_shown || state.camera_connected)
+    return ModeName(context.settings().mode);
+  return "none";
+}
+
+ServingStatus DescribeServing(ViewParts parts, const ServedLog& log) {
+  const RunContext& context = parts.context;
+  const ViewState& state = parts.state;
+  ServingStatus status;
+  status.board = context.identity().board;
+  status.title = context.identity().title;
+  status.mode = ModeName(context.settings().mode);
+  status.wakeup_mode = static_cast<std::int32_t>(context.settings().wakeup_mode);
+  status.source_type = ServedSourceType(context, state);
+  status.source = status.source_type == "none" ? std::string() : state.source_text;
+  switch (context.settings().mode) {
+    case SourceKind::kImageListOrFolder:
+      if (state.list_shown && state.list.count > 0) {
+        status.position = state.list_index;
+        status.last_position = state.list.count - 1;
+        if (state.list_index >= 0 && state.list_index < state.list.count)
+          status.picture =
+              MapListPath(state.list.entries[static_cast<std::size_t>(state.list_index)]).string();
+      }
+      break;
+    case SourceKind::kMovie:
+      if (parts.sources.movie.opened()) {
+        status.position = parts.sources.movie.GetPosition();
+        status.last_position = parts.sources.movie.stop_position();
+      }
+      break;
+    case SourceKind::kCamera:
+      // The newest capture's sequence number: what the next signal would get.
+      if (const auto frame = parts.sources.camera.CurrentFrame(); frame)
+        status.position = static_cast<std::int64_t>(frame->sequence);
+      break;
+  }
+  status.capture_mode = parts.capture.capture_mode;
+  status.frame_step = parts.capture.frame_step;
+  const CommandState fix = context.command_states().input_fix;
+  status.input_fixed =
+      fix == CommandState::kEnabledChecked || fix == CommandState::kDisabledChecked;
+  status.answered = log.answered();
+  status.answers_per_second = log.AnswersPerSecond(ServedLog::Clock::now());
+  status.last_answer = log.last_answer();
+  status.journal = log.journal_path();
+  return status;
+}
+
+std::string ServingStatusJson(const ServingStatus& status) {
+  nlohmann::ordered_json out;
+  out["board"] = status.board;
+  out["title"] = status.title;
+  out["mode"] = status.mode;
+  out["wakeup_mode"] = status.wakeup_mode;
+  out["source"] = {{"type", status.source_type}, {"name", status.source}};
+  nlohmann::ordered_json position = nlohmann::ordered_json::object();
+  if (status.position)
+    position["current"] = *status.position;
+  if (status.last_position)
+    position["last"] = *status.last_position;
+  if (!status.picture.empty())
+    position["picture"] = status.picture;
+  out["position"] = std::move(position);
+  out["capture"] = {{"capture_mode", status.capture_mode},
+                    {"frame_step", status.frame_step},
+                    {"input_fixed", status.input_fixed}};
+  out["answered"] = status.answered;
+  out["answers_per_second"] = status.answers_per_second;
+  if (status.last_answer) {
+    out["last_answer"] = {{"task_id", status.last_answer->task_id},
+                          {"status", status.last_answer->status},
+                          {"error", status.last_answer->error}};
+  } else {
+    out["last_answer"] = nullptr;
+  }
+  out["journal"] = status.journal;
+  return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace lumora
