@@ -300,6 +300,8 @@ void Served(benchmark::State& state, Case c) {
 // one writing the served-picture journal and one not, alternated in the same iterations.
 class JournalWorld {
  public:
+  static constexpr int kPictures = 200;
+
   JournalWorld() {
     dir_ = fs::temp_directory_path() / ("lumora-journal-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "run");
