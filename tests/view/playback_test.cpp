@@ -20,6 +20,7 @@
 #include "support/test_run_context.h"
 #include "view/picture_prefetcher.h"
 #include "view/screen_capture.h"
+#include "view/slider_model.h"
 #include "view/view_core.h"
 #include "view_fakes.h"
 
@@ -541,6 +542,27 @@ TEST_F(PlaybackTest, DraggingThePausedMovieSeeksAndKeepsItPausedAndStandbyNeverR
   EXPECT_EQ(movie_.GetPosition(), 20);
   EXPECT_EQ(movie_.graph_state(), GraphState::kPaused);
   context_->settings().wakeup_mode = WakeupMode::kNone;
+}
+
+// A movie without frame numbers has media-time positions (100 ns units), and its slider
+// counts steps of 100 of them: a jump seeks to the slider's position times that.
+TEST_F(PlaybackTest, ASliderJumpInAMediaTimeMovieSeeksToItsPositionTimesTheStep) {
+  ChooseMovie("mpeg4.avi");
+  core_.OnCommand(CommandId::kPlay);
+  core_.OnCommand(CommandId::kPause);
+  movie_.Release();
+  ASSERT_EQ(movie_.Init(), 0);
+  const DSFunction::OpenOptions media_time{kSubtypeRgb24, PositionUnits::kMediaTime};
+  ASSERT_EQ(movie_.OpenFile(testing::TestMovie("mpeg4.avi"), media_time), 0);
+  ASSERT_EQ(movie_.frame_format(), 0);
+  ASSERT_EQ(movie_.Pause(), 0);
+  slider_.step = SliderModel::FramesPerStepFor(movie_.frame_format());
+  ASSERT_EQ(slider_.step, 100);
+
+  slider_.value = 100'000;  // 100,000 steps of 100 units: 1 s, frame 25 at 25 frames a second
+  core_.OnSliderMoved();
+  EXPECT_EQ(movie_.GetPosition(), 10'000'000);
+  EXPECT_EQ(movie_.current_frame(), 25);
 }
 
 TEST_F(PlaybackTest, StopReleasesTheMovieAndPlayOpensItAnew) {
