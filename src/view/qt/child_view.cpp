@@ -83,13 +83,29 @@ void CChildView::Redraw() {
   // A user's command sees its window redrawn before anything slow follows; a task signal's
   // answer waits for nothing but the write, so there the paint comes with the event loop.
   if (serving_signal_)
-    update();
+    UpdateWhenDue();
   else
     repaint();
 }
 
 void CChildView::Invalidate() {
-  update();
+  if (serving_signal_)
+    UpdateWhenDue();
+  else
+    update();
+}
+
+void CChildView::UpdateWhenDue() {
+  // While signals come fast, painting the view after each of them would take the thread the
+  // next one needs: the view is painted when the next picture is due, with what is current then.
+  const DisplayPacer::Clock::duration wait = pacer_.WaitBeforeStretch(DisplayPacer::Clock::now());
+  if (wait == DisplayPacer::Clock::duration::zero()) {
+    update();
+    return;
+  }
+  if (!next_picture_.isActive())
+    next_picture_.start(
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
 }
 
 MoviePosition CChildView::CurrentMoviePosition() const {

@@ -80,6 +80,8 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   void PaintPicture(QPainter& painter, const DisplayInputs& in);
   // Whether `frame` at `size` is stretched now, rather than a frame of the screen later.
   bool StretchNow(const QSize& size);
+  // update() now, or when the pacer lets the next picture be stretched.
+  void UpdateWhenDue();
   void PaintText(QPainter& painter, const DisplayInputs& in);
 
   RunContext& context_;
