@@ -2,10 +2,13 @@
 // Qt's event queue synchronise inside libraries that are not built with ThreadSanitizer, so
 // FFmpeg's buffer pools and the call object a queued invocation carries from the playback
 // thread to the main thread look racy to it (and its slice-thread pool's locking looks wrong).
-// Races in our own code still report.
+// A task-signal event is built by the listener and handed over through Qt's event queue, whose
+// locking the sanitizer cannot see either (PostingTaskSignalSink::Post). Races in our own code
+// still report.
 
 extern "C" const char* __tsan_default_suppressions() {
-  return "race:libavcodec.so\n"
+  return "race:lumora::PostingTaskSignalSink::Post\n"
+         "race:libavcodec.so\n"
          "race:libavutil.so\n"
          "called_from_lib:libavcodec.so\n"
          "deadlock:libavutil.so\n"
