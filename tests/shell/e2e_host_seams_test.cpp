@@ -19,6 +19,7 @@
 #include "support/emulator.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/test_bitmaps.h"
 
 namespace lumora {
 namespace {
@@ -28,30 +29,6 @@ using testing::Eventually;
 using testing::Process;
 
 constexpr int kSide = 8;
-
-// A kSide x kSide 24-bit bitmap of one grey value.
-void WriteGreyBitmap(const fs::path& path, std::uint8_t grey) {
-  const std::uint32_t stride = kSide * 3;
-  const std::uint32_t pixels = stride * kSide;
-  std::vector<std::uint8_t> file(54 + pixels, grey);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  std::fill(file.begin(), file.begin() + 54, 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, 54 + pixels);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, kSide);
-  put32(22, kSide);
-  file[26] = 1;
-  file[28] = 24;
-  put32(34, pixels);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-}
 
 std::uint8_t GreyOf(int picture) {
   return static_cast<std::uint8_t>(30 + 40 * picture);
@@ -68,7 +45,7 @@ class HostSeamsEndToEndTest : public ::testing::Test {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ASSERT_TRUE(emulator_.Start({"--boards", "0,1", "--images", "1:8x8:0"}));
     for (int i = 0; i < 4; ++i) {
-      WriteGreyBitmap(dir_ / ("p" + std::to_string(i) + ".bmp"), GreyOf(i));
+      testing::WriteGreyBitmap(dir_ / ("p" + std::to_string(i) + ".bmp"), kSide, kSide, GreyOf(i));
       std::ofstream(dir_ / ("l" + std::to_string(i) + ".lst"), std::ios::binary)
           << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=1\r\n"
           << (dir_ / ("p" + std::to_string(i) + ".bmp")).string() << "\r\n";

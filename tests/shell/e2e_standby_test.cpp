@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -21,6 +20,7 @@
 #include "support/emulator.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/test_bitmaps.h"
 
 namespace lumora {
 namespace {
@@ -30,55 +30,6 @@ using testing::Eventually;
 using testing::Process;
 
 constexpr int kSide = 8;  // small pictures keep every write cheap
-
-// A kSide x kSide 24-bit bitmap of one grey value.
-void WriteGreyBitmap(const fs::path& path, std::uint8_t grey) {
-  const std::uint32_t stride = kSide * 3;
-  const std::uint32_t pixels = stride * kSide;
-  std::vector<std::uint8_t> file(54 + pixels, grey);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  std::fill(file.begin(), file.begin() + 54, 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, 54 + pixels);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, kSide);
-  put32(22, kSide);
-  file[26] = 1;
-  file[28] = 24;
-  put32(34, pixels);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-}
-
-// A `width` x 2 24-bit bitmap of one grey value: the emulator's log notes each write's size, so
-// the width tells which picture an image received.
-void WriteBitmapOfWidth(const fs::path& path, int width, std::uint8_t grey) {
-  const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
-  const std::uint32_t pixels = stride * 2;
-  std::vector<std::uint8_t> file(54 + pixels, grey);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  std::fill(file.begin(), file.begin() + 54, 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, 54 + pixels);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(width));
-  put32(22, 2);
-  file[26] = 1;
-  file[28] = 24;
-  put32(34, pixels);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-}
 
 // The grey of picture i: far enough apart to tell them apart after the board's conversion.
 std::uint8_t GreyOf(int i) {
@@ -103,7 +54,8 @@ class StandbyEndToEndTest : public ::testing::Test {
     pictures_ = dir_ / "pictures";
     fs::create_directory(pictures_);
     for (int i = 0; i < 10; ++i)
-      WriteGreyBitmap(pictures_ / ("p" + std::to_string(i) + ".bmp"), GreyOf(i));
+      testing::WriteGreyBitmap(pictures_ / ("p" + std::to_string(i) + ".bmp"), kSide, kSide,
+                               GreyOf(i));
   }
   void TearDown() override {
     if (tool_ && tool_->Running()) {
@@ -317,7 +269,9 @@ TEST_F(StandbyEndToEndTest, ABurstOfSignalsIsAnsweredInOrderEachWithItsPicture) 
     out << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=10\r\n";
     for (int i = 0; i < 10; ++i) {
       const fs::path picture = pictures_ / ("w" + std::to_string(i) + ".bmp");
-      WriteBitmapOfWidth(picture, i + 1, GreyOf(i));
+      // The emulator's log notes each write's size, so the width tells which picture an
+      // image received.
+      testing::WriteGreyBitmap(picture, i + 1, 2, GreyOf(i));
       out << picture.string() << "\r\n";
     }
   }
@@ -461,38 +415,10 @@ TEST_F(StandbyEndToEndTest, FetchWithoutSharedBlockRestartsTheCurrentRecord) {
 // ---- Pictures reach the board upright, and a failed picture still answers its signal ----
 
 // A kSide x kSide bitmap whose upper half is `top` and lower half `bottom`, at 24 or 8 bits per
-// pixel (8 bits: a grey colour table, so an index is its grey); rows bottom-up as a BMP stores
-// them.
+// pixel.
 void WriteTwoGreyBitmap(const fs::path& path, int bits, std::uint8_t top, std::uint8_t bottom) {
-  const std::uint32_t bytes_per_pixel = static_cast<std::uint32_t>(bits) / 8;
-  const std::uint32_t stride = (kSide * bytes_per_pixel + 3) / 4 * 4;
-  const std::uint32_t colours = bits == 8 ? 256 : 0;
-  const std::uint32_t offset = 54 + 4 * colours;
-  std::vector<std::uint8_t> file(offset + stride * kSide, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(file.size()));
-  put32(10, offset);
-  put32(14, 40);
-  put32(18, kSide);
-  put32(22, kSide);
-  file[26] = 1;
-  file[28] = static_cast<std::uint8_t>(bits);
-  put32(34, stride * kSide);
-  put32(46, colours);
-  for (std::uint32_t i = 0; i < colours; ++i)
-    for (std::uint32_t c = 0; c < 3; ++c)
-      file[54 + 4 * i + c] = static_cast<std::uint8_t>(i);
-  for (int row = 0; row < kSide; ++row) {  // row 0 is the bottom one
-    const std::uint8_t grey = row < kSide / 2 ? bottom : top;
-    std::fill_n(file.begin() + offset + row * stride, kSide * bytes_per_pixel, grey);
-  }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  testing::WriteGreyRowsBitmap(path, kSide, kSide, bits,
+                               [=](int y) { return y < kSide / 2 ? top : bottom; });
 }
 
 class StandbyPicturesEndToEndTest : public StandbyEndToEndTest {
@@ -639,6 +565,19 @@ std::vector<nlohmann::json> JournalLines(const fs::path& journal, std::size_t co
   return lines;
 }
 
+// "2026-12-15T23:38:56.123456Z": UTC, ISO 8601, six digits of the second's fraction.
+bool IsUtcTimeWithMicroseconds(const std::string& text) {
+  constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd.ddddddZ";
+  if (text.size() != kShape.size())
+    return false;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i])
+      return false;
+  }
+  return true;
+}
+
 // The picture number of a journal entry's file ("…/p7.bmp" is 7), -1 for another name.
 int PictureOfFile(const std::string& file) {
   const std::string name = fs::path(file).filename().string();
@@ -665,7 +604,6 @@ TEST_F(StandbyEndToEndTest, JournalNamesThePictureEveryImageReceived) {
   EXPECT_EQ(on_board, expected);
   const std::vector<nlohmann::json> lines = JournalLines(journal, 3);
   ASSERT_EQ(lines.size(), 3u);
-  const std::regex iso_utc_micros(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z)");
   int previous_task = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const nlohmann::json& line = lines[i];
@@ -677,7 +615,7 @@ TEST_F(StandbyEndToEndTest, JournalNamesThePictureEveryImageReceived) {
       EXPECT_EQ(picture["result"], 0);
     }
     EXPECT_EQ(journalled, on_board[i]) << line.dump();
-    EXPECT_TRUE(std::regex_match(line["time"].get<std::string>(), iso_utc_micros)) << line.dump();
+    EXPECT_TRUE(IsUtcTimeWithMicroseconds(line["time"].get<std::string>())) << line.dump();
     EXPECT_EQ(line["board"], 0);
     EXPECT_GT(line["task_id"].get<int>(), previous_task);
     previous_task = line["task_id"].get<int>();

@@ -33,6 +33,7 @@
 #include "support/movie_test_support.h"
 #include "support/qt_application.h"
 #include "support/temp_dir.h"
+#include "support/test_bitmaps.h"
 #include "support/test_run_context.h"
 
 namespace lumora {
@@ -95,28 +96,6 @@ TEST(MainThreadGateTest, AnUnannouncedLoopHoldsTheGateAndIsLookedAtAgain) {
 
 constexpr int kSide = 8;
 
-void WriteGreyBitmap(const fs::path& path, std::uint8_t grey) {
-  const std::uint32_t pixels = kSide * 3 * kSide;
-  std::vector<std::uint8_t> file(54 + pixels, grey);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  std::fill(file.begin(), file.begin() + 54, 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, 54 + pixels);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, kSide);
-  put32(22, kSide);
-  file[26] = 1;
-  file[28] = 24;
-  put32(34, pixels);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-}
-
 // Boxes as a person would meet them: the first box runs `while_open` before it is answered.
 class BoxWithNestedLoop final : public MessagePort {
  public:
@@ -143,7 +122,7 @@ class GatedFrameTest : public ::testing::Test {
     ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     ASSERT_TRUE(emulator_.Start({"--boards", "0", "--images", "1:8x8:0"}));
     for (int i = 0; i < 2; ++i) {
-      WriteGreyBitmap(dir_ / ("p" + std::to_string(i) + ".bmp"), Grey(i));
+      testing::WriteGreyBitmap(dir_ / ("p" + std::to_string(i) + ".bmp"), kSide, kSide, Grey(i));
       std::ofstream(dir_ / ("l" + std::to_string(i) + ".lst"), std::ios::binary)
           << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=1\r\n"
           << (dir_ / ("p" + std::to_string(i) + ".bmp")).string() << "\r\n";
