@@ -365,7 +365,7 @@ void BoardService::Handle(Client& client, const Message& message) {
       return;
     }
     case Op::kAdminLog:
-      AdminLog(client);
+      AdminLog(client, request.words[0] == 1);
       return;
     case Op::kAdminClearLog:
       log_.clear();
@@ -628,7 +628,7 @@ void BoardService::AdminList(Client& client) {
   Reply(client, reply, text.data(), std::min(text.size(), kMaxPayload));
 }
 
-void BoardService::AdminLog(Client& client) {
+void BoardService::AdminLog(Client& client, bool clear) {
   std::string chunk;
   Header more = Request(Op::kAdminLog);
   more.status = 1;
@@ -641,6 +641,9 @@ void BoardService::AdminLog(Client& client) {
   }
   Header last = Request(Op::kAdminLog);
   Reply(client, last, chunk.data(), chunk.size());
+  // Taken whole: no line can come between this read and the clear.
+  if (clear)
+    log_.clear();
 }
 
 void BoardService::AdminMap(Client& client, const Header& request) {

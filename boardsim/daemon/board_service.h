@@ -92,7 +92,8 @@ class BoardService {
   void Execute(Client& client, const Message& message);
   void AdminSignal(Client& client, const Header& request);
   void AdminList(Client& client);
-  void AdminLog(Client& client);
+  // The log in pieces; `clear`: emptied once sent (read and cleared in one step).
+  void AdminLog(Client& client, bool clear);
   void AdminMap(Client& client, const Header& request);
 
   ServiceConfig config_;

@@ -88,10 +88,11 @@ const std::vector<CommandSpec>& Commands() {
        "                                        --rgb composes a colour image from its planes\n"},
       {"log",
        {},
-       {"clear"},
+       {"clear", "take"},
        {},
        0,
-       "  log [--clear]                         print the log (or clear it)\n"},
+       "  log [--clear | --take]                print the log (or clear it; --take: print it\n"
+       "                                        and clear it in one step, losing no line)\n"},
   };
   return commands;
 }
@@ -281,7 +282,9 @@ int Dump(Connection& connection, const Options& options) {
 int Log(Connection& connection, const Options& options) {
   if (options.Has("clear"))
     return Simple(connection, Op::kAdminClearLog, 0);
-  auto reply = connection.Call(kt410sim::Request(Op::kAdminLog));
+  kt410sim::Header request = kt410sim::Request(Op::kAdminLog);
+  request.words[0] = options.Has("take") ? 1 : 0;
+  auto reply = connection.Call(request);
   while (reply) {
     std::fwrite(reply->payload.data(), 1, reply->payload.size(), stdout);
     if (reply->header.status != 1)

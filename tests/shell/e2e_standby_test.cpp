@@ -216,16 +216,15 @@ TEST_F(StandbyEndToEndTest, DataPlayLeavesASignalUnanswered) {
   EXPECT_TRUE(tool_->Running());
 }
 
-// The emulator's log, read in pieces small enough to pass its socket whole: the tool is held
-// (SIGSTOP) while a piece is read and cleared, so that no line falls between the read and the
-// clear. The sequence numbers show a line lost all the same.
+// The emulator's log, taken (read and cleared in one step) in pieces small enough to pass its
+// socket whole: the tool is held (SIGSTOP) while a piece is taken, so that pieces stay small.
+// The sequence numbers show a line lost all the same.
 class LogCollector {
  public:
   void Collect(const testing::Emulator& emulator, Process& tool) {
     tool.Kill(SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // notes on their way arrive
-    const std::string log = emulator.Tool("log").output;
-    emulator.Tool("log --clear");
+    const std::string log = emulator.Tool("log --take").output;
     tool.Kill(SIGCONT);
     std::istringstream in(log);
     std::string line;

@@ -156,7 +156,7 @@ const Case kBoard[] = {
     {KT410_BOARD_PATH, {"up", "-h"}, kHelp, "up --board B"},
     {KT410_BOARD_PATH, {"fail-open", "--help"}, kHelp, "  fail-open --board B"},
     {KT410_BOARD_PATH, {"dump", "--help"}, kHelp, "  dump --board B"},
-    {KT410_BOARD_PATH, {"log", "--help"}, kHelp, "  log [--clear]"},
+    {KT410_BOARD_PATH, {"log", "--help"}, kHelp, "  log [--clear | --take]"},
     {KT410_BOARD_PATH, {}, kBad, "usage: kt410-board"},
     {KT410_BOARD_PATH, {"bogus"}, kBad, "usage: kt410-board"},
     {KT410_BOARD_PATH, {"ping", "--bogus"}, kBad, "  ping"},
@@ -170,7 +170,7 @@ const Case kBoard[] = {
     {KT410_BOARD_PATH, {"up", "--bogus"}, kBad, "up --board B"},
     {KT410_BOARD_PATH, {"fail-open", "--code"}, kBad, "  fail-open --board B"},
     {KT410_BOARD_PATH, {"dump", "--board", "0", "--image", "1"}, kBad, "  dump --board B"},
-    {KT410_BOARD_PATH, {"log", "--all"}, kBad, "  log [--clear]"},
+    {KT410_BOARD_PATH, {"log", "--all"}, kBad, "  log [--clear | --take]"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lumora2, HelpTest, ::testing::ValuesIn(kLumora2), CaseName);
