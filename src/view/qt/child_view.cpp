@@ -98,14 +98,21 @@ void CChildView::Invalidate() {
 void CChildView::UpdateWhenDue() {
   // While signals come fast, painting the view after each of them would take the thread the
   // next one needs: the view is painted when the next picture is due, with what is current then.
-  const DisplayPacer::Clock::duration wait = pacer_.WaitBeforeStretch(DisplayPacer::Clock::now());
-  if (wait == DisplayPacer::Clock::duration::zero()) {
+  if (PictureDue())
     update();
-    return;
-  }
+}
+
+bool CChildView::PictureDue() {
+  const qreal rate = screen() != nullptr ? screen()->refreshRate() : 0;
+  pacer_.SetFrameInterval(
+      std::chrono::microseconds(static_cast<qint64>(1e6 / (rate >= 1 ? rate : 60))));
+  const DisplayPacer::Clock::duration wait = pacer_.WaitBeforeStretch(DisplayPacer::Clock::now());
+  if (wait == DisplayPacer::Clock::duration::zero())
+    return true;
   if (!next_picture_.isActive())
     next_picture_.start(
         static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+  return false;
 }
 
 MoviePosition CChildView::CurrentMoviePosition() const {
@@ -182,18 +189,7 @@ void CChildView::PaintPicture(QPainter& painter, const DisplayInputs& in) {
 
 bool CChildView::StretchNow(const QSize& size) {
   // A new size (the window changed) is stretched at once: the old picture would not fit.
-  if (scaler_.image().size() != size)
-    return true;
-  const qreal rate = screen() != nullptr ? screen()->refreshRate() : 0;
-  pacer_.SetFrameInterval(
-      std::chrono::microseconds(static_cast<qint64>(1e6 / (rate >= 1 ? rate : 60))));
-  const DisplayPacer::Clock::duration wait = pacer_.WaitBeforeStretch(DisplayPacer::Clock::now());
-  if (wait == DisplayPacer::Clock::duration::zero())
-    return true;
-  if (!next_picture_.isActive())
-    next_picture_.start(
-        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
-  return false;
+  return scaler_.image().size() != size || PictureDue();
 }
 
 void CChildView::PaintText(QPainter& painter, const DisplayInputs& in) {

@@ -82,6 +82,8 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   bool StretchNow(const QSize& size);
   // update() now, or when the pacer lets the next picture be stretched.
   void UpdateWhenDue();
+  // Whether a new picture may be stretched now; if not, `next_picture_` is set for when it may.
+  bool PictureDue();
   void PaintText(QPainter& painter, const DisplayInputs& in);
 
   RunContext& context_;
