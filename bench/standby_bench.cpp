@@ -82,6 +82,61 @@ void Stop(pid_t& pid) {
   pid = -1;
 }
 
+// A fresh folder for one world of the bench: `run/` as the runtime folder (the emulator's
+// socket, the tools' locks) and the settings files, all named in the environment the bench's
+// children inherit.
+fs::path MakeWorldFolder(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "run");
+  fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+  setenv("LUMORA2_BOARD_SOCKET", (dir / "run" / "boardd.sock").c_str(), 1);
+  setenv("LUMORA2_MACHINE_SETTINGS", (dir / "machine.ini").c_str(), 1);
+  setenv("LUMORA2_USER_SETTINGS", (dir / "user.ini").c_str(), 1);
+  return dir;
+}
+
+std::string EmulatorSocket(const fs::path& world) {
+  return (world / "run" / "boardd.sock").string();
+}
+
+// `count` 24-bit test pictures of `size` ("640x480") as 001.bmp, 002.bmp, ... in `folder`.
+void MakePictures(const fs::path& folder, const std::string& size, int count) {
+  fs::create_directories(folder);
+  const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc=size=" + size +
+                           ":rate=25 -frames:v " + std::to_string(count) + " -pix_fmt bgr24 '" +
+                           folder.string() + "/%03d.bmp'";
+  if (std::system(make.c_str()) != 0)
+    std::fprintf(stderr, "standby_bench: ffmpeg could not make the pictures\n");
+}
+
+// The emulator's admin connection, once it listens; -1 when it never does.
+int ConnectToEmulator(const std::string& socket) {
+  int connection = -1;
+  for (int i = 0; i < 200 && connection < 0; ++i) {
+    connection = kt410sim::Connect(socket, 20000);
+    if (connection < 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return connection;
+}
+
+// One task signal for `image` of `board`, waited for; its latency in seconds, -1 when
+// unanswered or failed.
+double RaiseSignal(int connection, std::int32_t board, std::int32_t image) {
+  kt410sim::Header request = kt410sim::Request(kt410sim::Op::kAdminSignal);
+  request.words[0] = board;
+  request.words[1] = image;
+  request.words[2] = 0;
+  request.words[3] = 1;
+  const auto start = Clock::now();
+  const auto reply = kt410sim::Call(connection, request);
+  const double latency = Seconds(Clock::now() - start);
+  if (!reply || reply->header.status != 0 || reply->header.words[1] != 0)
+    return -1;
+  return latency;
+}
+
 // The picture size served and the board images of that size: kind 1 and kind 0.
 struct Size {
   const char* name;
@@ -141,37 +196,21 @@ class IdealServer {
 class World {
  public:
   World() {
-    dir_ = fs::temp_directory_path() / ("lumora-standby-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "run");
-    fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    dir_ = MakeWorldFolder("lumora-standby-bench");
     std::map<std::int32_t, lumora::FrameBitmap> held;
     for (const Size& size : kSizes) {
       const fs::path folder = dir_ / size.name;
-      fs::create_directories(folder);
-      const std::string make =
-          "ffmpeg -v error -y -f lavfi -i testsrc=size=" + std::string(size.name) +
-          ":rate=25 -frames:v " + std::to_string(size.pictures) + " -pix_fmt bgr24 '" +
-          folder.string() + "/%03d.bmp'";
-      if (std::system(make.c_str()) != 0)
-        std::fprintf(stderr, "standby_bench: ffmpeg could not make the pictures\n");
+      MakePictures(folder, size.name, size.pictures);
       if (auto first = lumora::DecodeImageFile(folder / "001.bmp")) {
         held[size.kind1_image] = *first;
         held[size.kind0_image] = *first;
       }
     }
-    socket_ = (dir_ / "run" / "boardd.sock").string();
-    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    setenv("LUMORA2_BOARD_SOCKET", socket_.c_str(), 1);
-    setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
-    setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
+    socket_ = EmulatorSocket(dir_);
     // lumora2 serves board 0, the ideal server board 1; both boards have the same images.
     daemon_ = Spawn({KT410_BOARDD_PATH, "--socket", socket_, "--boards", "0,1", "--images",
                      "1:640x480:1,5:640x480:0,2:1920x1080:1,6:1920x1080:0"});
-    for (int i = 0; i < 200 && connection_ < 0; ++i) {
-      connection_ = kt410sim::Connect(socket_, 20000);
-      if (connection_ < 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    connection_ = ConnectToEmulator(socket_);
     ideal_ = std::make_unique<IdealServer>(std::move(held));
   }
   ~World() {
@@ -208,20 +247,8 @@ class World {
     return serving;
   }
 
-  // One task signal for `image` of `board`, waited for; its latency in seconds, -1 when
-  // unanswered or failed.
   double Raise(std::int32_t board, std::int32_t image) {
-    kt410sim::Header request = kt410sim::Request(kt410sim::Op::kAdminSignal);
-    request.words[0] = board;
-    request.words[1] = image;
-    request.words[2] = 0;
-    request.words[3] = 1;
-    const auto start = Clock::now();
-    const auto reply = kt410sim::Call(connection_, request);
-    const double latency = Seconds(Clock::now() - start);
-    if (!reply || reply->header.status != 0 || reply->header.words[1] != 0)
-      return -1;
-    return latency;
+    return RaiseSignal(connection_, board, image);
   }
 
  private:
@@ -303,29 +330,14 @@ class JournalWorld {
   static constexpr int kPictures = 200;
 
   JournalWorld() {
-    dir_ = fs::temp_directory_path() / ("lumora-journal-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "run");
-    fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    dir_ = MakeWorldFolder("lumora-journal-bench");
     const fs::path pictures = dir_ / "pictures";
-    fs::create_directories(pictures);
-    const std::string make =
-        "ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=25 -frames:v " +
-        std::to_string(kPictures) + " -pix_fmt bgr24 '" + pictures.string() + "/%03d.bmp'";
-    if (std::system(make.c_str()) != 0)
-      std::fprintf(stderr, "standby_bench: ffmpeg could not make the pictures\n");
-    const std::string socket = (dir_ / "run" / "boardd.sock").string();
-    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-    setenv("LUMORA2_BOARD_SOCKET", socket.c_str(), 1);
-    setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
-    setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
+    MakePictures(pictures, "640x480", kPictures);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string socket = EmulatorSocket(dir_);
     daemon_ = Spawn(
         {KT410_BOARDD_PATH, "--socket", socket, "--boards", "0,1", "--images", "1:640x480:1"});
-    for (int i = 0; i < 200 && connection_ < 0; ++i) {
-      connection_ = kt410sim::Connect(socket, 20000);
-      if (connection_ < 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    connection_ = ConnectToEmulator(socket);
     // The unit form: board 0 without a journal, board 1 with one.
     without_ = Spawn({LUMORA2_PATH, "--non-interactive", "0", pictures.string()});
     setenv("LUMORA2_JOURNAL", (dir_ / "served.jsonl").c_str(), 1);
@@ -345,19 +357,8 @@ class JournalWorld {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
-  // One task signal for image 1 of `board`, waited for; false when unanswered.
-  double Raise(std::int32_t board) {
-    kt410sim::Header request = kt410sim::Request(kt410sim::Op::kAdminSignal);
-    request.words[0] = board;
-    request.words[1] = 1;
-    request.words[2] = 0;
-    request.words[3] = 1;
-    const auto start = Clock::now();
-    const auto reply = kt410sim::Call(connection_, request);
-    if (!reply || reply->header.status != 0 || reply->header.words[1] != 0)
-      return -1;
-    return Seconds(Clock::now() - start);
-  }
+  // One task signal for image 1 of `board`, waited for; -1 when unanswered.
+  double Raise(std::int32_t board) { return RaiseSignal(connection_, board, 1); }
   std::uintmax_t journal_bytes() const {
     std::error_code ignored;
     return fs::file_size(dir_ / "served.jsonl", ignored);
