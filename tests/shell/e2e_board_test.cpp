@@ -22,6 +22,7 @@
 #include "platform/instance_lock.h"
 #include "support/emulator.h"
 #include "support/process.h"
+#include "support/runtime_fixture.h"
 #include "support/temp_dir.h"
 
 namespace lumora {
@@ -38,11 +39,8 @@ class BoardEndToEndTest : public ::testing::Test {
   void SetUp() override {
     dir_ = folder_.path();
     ASSERT_FALSE(dir_.empty());
-    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    ::setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
-    ::setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
+    testing::KeepChildrenIn(dir_);
     ::setenv("LUMORA2_BOARD_SOCKET", (dir_ / "boardd.sock").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::unsetenv("LUMORA2_NONINTERACTIVE");
     event_name_ = std::u16string(kEvent, kEvent + std::strlen(kEvent)) + std::u16string(u"-") +
                   Utf16(std::to_string(::getpid()));

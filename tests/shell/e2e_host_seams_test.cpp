@@ -18,6 +18,7 @@
 #include "platform/host_event.h"
 #include "support/emulator.h"
 #include "support/process.h"
+#include "support/runtime_fixture.h"
 #include "support/temp_dir.h"
 #include "support/test_bitmaps.h"
 
@@ -39,10 +40,7 @@ class HostSeamsEndToEndTest : public ::testing::Test {
   void SetUp() override {
     dir_ = folder_.path();
     ASSERT_FALSE(dir_.empty());
-    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    ::setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
-    ::setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testing::KeepChildrenIn(dir_);
     ASSERT_TRUE(emulator_.Start({"--boards", "0,1", "--images", "1:8x8:0"}));
     for (int i = 0; i < 4; ++i) {
       testing::WriteGreyBitmap(dir_ / ("p" + std::to_string(i) + ".bmp"), kSide, kSide, GreyOf(i));

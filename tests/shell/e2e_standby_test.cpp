@@ -19,6 +19,7 @@
 #include "platform/host_event.h"
 #include "support/emulator.h"
 #include "support/process.h"
+#include "support/runtime_fixture.h"
 #include "support/temp_dir.h"
 #include "support/test_bitmaps.h"
 
@@ -41,10 +42,7 @@ class StandbyEndToEndTest : public ::testing::Test {
   void SetUp() override {
     dir_ = folder_.path();
     ASSERT_FALSE(dir_.empty());
-    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    ::setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
-    ::setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testing::KeepChildrenIn(dir_);
     ::setenv("LUMORA2_VIRTUAL_CAMERAS", "2", 1);
     const std::string name = "lumora2-e2e-standby-" + std::to_string(::getpid());
     event_name_ = std::u16string(name.begin(), name.end());
@@ -124,6 +122,20 @@ class StandbyEndToEndTest : public ::testing::Test {
     std::uint32_t offset = 0;
     std::memcpy(&offset, bytes.data() + 10, 4);
     return offset < bytes.size() ? bytes[offset] : -1;
+  }
+  // The frame of a GreyMovie of four frames whose grey is nearest to image 1's, the luma range
+  // expanded to full range.
+  int BoardFrame() {
+    const int grey = BoardGrey(1);
+    int best = -1;
+    for (int n = 0, best_distance = 256; n < 4; ++n) {
+      const int distance = std::abs(grey - (40 + 30 * n - 16) * 255 / 219);
+      if (distance < best_distance) {
+        best = n;
+        best_distance = distance;
+      }
+    }
+    return best;
   }
   // The picture index whose grey the image holds, -1 for none.
   int BoardPicture(int image) {
@@ -374,24 +386,11 @@ TEST_F(StandbyEndToEndTest, MovieAtItsEndRewindsWhenLooping) {
   const std::string movie = GreyMovie(dir_, 4);
   ASSERT_FALSE(movie.empty());
   Launch("2", movie, "0");
-  // The frame whose grey is nearest to image 1's, the luma range expanded to full range.
-  auto frame = [&] {
-    const int grey = BoardGrey(1);
-    int best = -1;
-    for (int n = 0, best_distance = 256; n < 4; ++n) {
-      const int distance = std::abs(grey - (40 + 30 * n - 16) * 255 / 219);
-      if (distance < best_distance) {
-        best = n;
-        best_distance = distance;
-      }
-    }
-    return best;
-  };
   std::vector<int> frames;
   std::vector<int> statuses;
   for (int i = 0; i < 7; ++i) {
     statuses.push_back(Signal(1).status);
-    frames.push_back(frame());
+    frames.push_back(BoardFrame());
   }
   EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3, 0, 1, 2})) << tool_->Stderr();
   EXPECT_EQ(statuses, std::vector<int>(7, 0));
@@ -507,22 +506,7 @@ void PrintTo(const MovieSequenceCase& c, std::ostream* os) {
 }
 
 class MovieSequenceEndToEndTest : public StandbyPicturesEndToEndTest,
-                                  public ::testing::WithParamInterface<MovieSequenceCase> {
- protected:
-  // The frame whose grey is nearest to image 1's, the luma range expanded to full range.
-  int BoardFrame() {
-    const int grey = BoardGrey(1);
-    int best = -1;
-    for (int n = 0, best_distance = 256; n < 4; ++n) {
-      const int distance = std::abs(grey - (40 + 30 * n - 16) * 255 / 219);
-      if (distance < best_distance) {
-        best = n;
-        best_distance = distance;
-      }
-    }
-    return best;
-  }
-};
+                                  public ::testing::WithParamInterface<MovieSequenceCase> {};
 
 TEST_P(MovieSequenceEndToEndTest, FramesReachTheBoardAsTheCaptureSettingsSay) {
   const MovieSequenceCase& c = GetParam();

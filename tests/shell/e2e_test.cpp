@@ -10,6 +10,7 @@
 #include "platform/instance_lock.h"
 #include "support/emulator.h"
 #include "support/process.h"
+#include "support/runtime_fixture.h"
 #include "support/temp_dir.h"
 
 namespace lumora {
@@ -25,10 +26,7 @@ class EndToEndTest : public ::testing::Test {
     dir_ = folder_.path();
     ASSERT_FALSE(dir_.empty());
     // Everything the children touch lives in this folder.
-    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    ::setenv("LUMORA2_MACHINE_SETTINGS", (dir_ / "machine.ini").c_str(), 1);
-    ::setenv("LUMORA2_USER_SETTINGS", (dir_ / "user.ini").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testing::KeepChildrenIn(dir_);
     ::unsetenv("LUMORA2_NONINTERACTIVE");
     event_name_ = u"lumora2-e2e-" + Utf16(std::to_string(::getpid()));
   }

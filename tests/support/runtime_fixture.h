@@ -1,5 +1,6 @@
 #pragma once
-// Gives each test its own runtime directory, so locks and sockets never meet other tests'.
+// Gives each test its own runtime directory, so locks and sockets never meet other tests'; and
+// keeps what the tools a test starts touch inside one folder.
 
 #include <gtest/gtest.h>
 
@@ -20,5 +21,14 @@ class RuntimeDirFixture : public ::testing::Test {
   TempDir folder_{"lumora2-rt"};
   std::filesystem::path root_;
 };
+
+// The tools this process starts from now on keep their runtime folder (locks, sockets) and
+// both settings files in `dir`, and draw off screen.
+inline void KeepChildrenIn(const std::filesystem::path& dir) {
+  ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  ::setenv("LUMORA2_MACHINE_SETTINGS", (dir / "machine.ini").c_str(), 1);
+  ::setenv("LUMORA2_USER_SETTINGS", (dir / "user.ini").c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
 
 }  // namespace lumora::testing

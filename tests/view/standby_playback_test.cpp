@@ -46,13 +46,7 @@ class StandbyPlaybackTest : public ::testing::Test, protected testing::ViewPortF
   }
 
   void SetRecord(SourceType type, const std::string& name, std::int32_t loop_mode = 0) {
-    ParamInfo record = context_->record();
-    record.type = type;
-    record.loop_mode = loop_mode;
-    record.xlng = 64;
-    record.ylng = 48;
-    SetFieldText(record.param_name, ToUtf16(name));
-    context_->ReplaceRecord(record);
+    context_->ReplaceRecord(testing::StandbyRecord(context_->record(), type, name, loop_mode));
   }
   // The view starts in stand-by on `type` named `name`, as the settings or a host's launch ask.
   void Start(SourceType type, const std::string& name, WakeupMode wakeup = WakeupMode::kHost,

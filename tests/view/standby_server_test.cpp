@@ -57,13 +57,7 @@ class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFak
 
   // Starts the view in host stand-by on `type` named `name`.
   ViewCore& Start(SourceType type, const std::string& name, std::int32_t loop_mode = 0) {
-    ParamInfo record = context_->record();
-    record.type = type;
-    record.loop_mode = loop_mode;
-    record.xlng = 64;
-    record.ylng = 48;
-    SetFieldText(record.param_name, ToUtf16(name));
-    context_->ReplaceRecord(record);
+    context_->ReplaceRecord(testing::StandbyRecord(context_->record(), type, name, loop_mode));
     context_->settings().wakeup_mode = WakeupMode::kHost;
     core_ = std::make_unique<ViewCore>(*context_, ViewSources{movie_, camera_}, ports_);
     core_->seams().playback.Plug(

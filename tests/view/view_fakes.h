@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/command_states.h"
+#include "core/param_info.h"
+#include "core/text_convert.h"
 #include "sources/camera/camera_video_surface.h"
 #include "support/recording_message_port.h"
 #include "view/list_timer.h"
@@ -385,6 +387,18 @@ class FakeCaptureModeDialog final : public CaptureModeDialogPort {
 
 // Every port of the view as a fake, wired into one ViewPorts, for a fixture to derive from; the
 // fakes exist before and outlive whatever the fixture builds on them.
+// `record` naming `type` at `name` with `loop_mode`, served into a 64 x 48 rectangle: what the
+// stand-by tests hand the view as a host's record.
+inline ParamInfo StandbyRecord(ParamInfo record, SourceType type, const std::string& name,
+                               std::int32_t loop_mode) {
+  record.type = type;
+  record.loop_mode = loop_mode;
+  record.xlng = 64;
+  record.ylng = 48;
+  SetFieldText(record.param_name, ToUtf16(name));
+  return record;
+}
+
 struct ViewPortFakes {
   EventLog log_;
   FakeStatus status_;
