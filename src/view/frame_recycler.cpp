@@ -43,8 +43,10 @@ FrameRecycler::FrameRecycler() : pool_(std::make_shared<Pool>()) {}
 
 FrameBitmap FrameRecycler::Fresh() {
   FrameBitmap frame;
+  // The bytes stay as they were, not zeroed: a picture of the same size is decoded over them
+  // without first clearing nine hundred kilobytes, and every decode writes all the bytes of the
+  // size it gives the frame, or asks for zeros.
   frame.pixels = pool_->Take();
-  frame.pixels.clear();  // the size goes, the memory stays
   return frame;
 }
 

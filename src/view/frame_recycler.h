@@ -22,7 +22,7 @@ class FrameRecycler {
   FrameRecycler(const FrameRecycler&) = delete;
   FrameRecycler& operator=(const FrameRecycler&) = delete;
 
-  // An empty frame that carries the spare memory when there is one.
+  // A frame of no size that carries the spare memory when there is one, bytes not cleared.
   FrameBitmap Fresh();
   // `frame`, shared read-only; its memory returns here when its last holder releases it (also
   // after this recycler is gone: it is then simply freed).

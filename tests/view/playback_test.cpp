@@ -382,7 +382,8 @@ TEST_F(PicturePrefetcherTest, PreparedPicturesLeftBehindAreDroppedWhenItEnds) {
     prefetcher.Prepare(round + 1, path);
   }
   FrameBitmap fresh = frames_.Fresh();
-  EXPECT_TRUE(fresh.pixels.empty());
+  EXPECT_EQ(fresh.width, 0);
+  EXPECT_EQ(fresh.height, 0);
 }
 
 // Shared pictures give their memory back only when their last holder lets go.
@@ -399,7 +400,7 @@ TEST(FrameRecyclerTest, MemoryReturnsOnlyWhenTheLastHolderLetsGo) {
   painted.reset();
   FrameBitmap fresh = frames.Fresh();
   EXPECT_EQ(fresh.pixels.data(), memory);
-  EXPECT_TRUE(fresh.pixels.empty());
+  EXPECT_EQ(fresh.width, 0);
   ASSERT_TRUE(fresh.Reshape(64, 64, 24));
   EXPECT_EQ(fresh.pixels.data(), memory);           // decoded into the same memory
   EXPECT_EQ(frames.Fresh().pixels.capacity(), 0u);  // given out once

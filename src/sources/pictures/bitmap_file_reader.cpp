@@ -343,6 +343,10 @@ bool ReadBitmap(const ByteSource& file, FrameBitmap& frame) {
       if (out_step == 4)
         q[3] = alpha.Get(value);
     }
+    // The row's padding: the frame's memory may hold an earlier picture.
+    std::fill(
+        dst.begin() + static_cast<std::ptrdiff_t>(width) * static_cast<std::ptrdiff_t>(out_step),
+        dst.end(), std::uint8_t{0});
   }
   return true;
 }

@@ -35,17 +35,19 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
       movie_window_(std::make_unique<VideoWindow>(this)),
       camera_window_(std::make_unique<CameraVideoWindow>(this, camera_)),
       qt_files_(this),
+      held_status_(environment.status),
       slider_(
-          *this, [this] { return CurrentMoviePosition(); }, environment.status,
+          *this, [this] { return CurrentMoviePosition(); }, held_status_,
           [this] { core_->OnSliderMoved(); }),
+      boxes_(environment.messages, [this] { ShowHeld(); }),
       camera_list_(*this),
       data_play_window_(*this),
-      ports_{environment.status,
+      ports_{held_status_,
              *this,
              environment.close,
-             environment.messages,
+             boxes_,
              environment.files != nullptr ? *environment.files : qt_files_,
-             slider_,
+             held_slider_,
              camera_list_,
              data_play_window_,
              *this,
@@ -58,7 +60,7 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
   core_->seams().standby.Plug(
       std::make_unique<StandbyServer>(core_->parts(), environment.board_writer));
   next_picture_.setSingleShot(true);
-  connect(&next_picture_, &QTimer::timeout, this, [this] { update(); });
+  connect(&next_picture_, &QTimer::timeout, this, [this] { ShowHeld(); });
   setObjectName(QStringLiteral("view"));
   setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers everything
   setMouseTracking(true);
@@ -102,6 +104,12 @@ void CChildView::UpdateWhenDue() {
     update();
 }
 
+void CChildView::ShowHeld() {
+  held_status_.Show();
+  held_slider_.Show();
+  update();
+}
+
 bool CChildView::PictureDue() {
   const qreal rate = screen() != nullptr ? screen()->refreshRate() : 0;
   pacer_.SetFrameInterval(
@@ -121,9 +129,18 @@ MoviePosition CChildView::CurrentMoviePosition() const {
 
 bool CChildView::event(QEvent* event) {
   if (event->type() == TaskSignalQEvent::kType) {
-    const QScopedValueRollback serving(serving_signal_, true);
-    core_->OnTaskSignal(static_cast<TaskSignalQEvent*>(event)->signal());
+    {
+      const QScopedValueRollback serving(serving_signal_, true);
+      held_status_.set_holding(true);
+      held_slider_.set_holding(true);
+      core_->OnTaskSignal(static_cast<TaskSignalQEvent*>(event)->signal());
+      held_status_.set_holding(false);
+      held_slider_.set_holding(false);
+    }
     pacer_.SignalServed(DisplayPacer::Clock::now());
+    // Answered: what the signal changed on screen follows with its picture.
+    if ((held_status_.has_held() || held_slider_.has_held()) && PictureDue())
+      ShowHeld();
     return true;
   }
   return QWidget::event(event);

@@ -17,6 +17,7 @@
 #include "sources/common/board_image_writer.h"
 #include "sources/movie/ds_function.h"
 #include "view/display_pacer.h"
+#include "view/held_display.h"
 #include "view/qt/camera_list_box.h"
 #include "view/qt/camera_video_window.h"
 #include "view/qt/data_play_view.h"
@@ -82,6 +83,8 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   bool StretchNow(const QSize& size);
   // update() now, or when the pacer lets the next picture be stretched.
   void UpdateWhenDue();
+  // The panes and the thumb held while signals were served, and the picture with them.
+  void ShowHeld();
   // Whether a new picture may be stretched now; if not, `next_picture_` is set for when it may.
   bool PictureDue();
   void PaintText(QPainter& painter, const DisplayInputs& in);
@@ -93,7 +96,11 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   std::unique_ptr<VideoWindow> movie_window_;
   std::unique_ptr<CameraVideoWindow> camera_window_;
   QtFileDialog qt_files_;
+  // The panes and the thumb a served signal sets are shown with its picture, at the pacer's pace.
+  HeldStatusPanes held_status_;
   SliderHolder slider_;
+  HeldSlider held_slider_{slider_};
+  ShowHeldBeforeBoxes boxes_;
   CameraListBox camera_list_;
   DataPlayWindowHolder data_play_window_;
   ViewPorts ports_;
