@@ -137,6 +137,7 @@ bool CChildView::event(QEvent* event) {
       held_status_.set_holding(false);
       held_slider_.set_holding(false);
     }
+    served_picture_ = core_->state().frame_bitmap.get();
     pacer_.SignalServed(DisplayPacer::Clock::now());
     // Answered: what the signal changed on screen follows with its picture.
     if ((held_status_.has_held() || held_slider_.has_held()) && PictureDue())
@@ -194,19 +195,43 @@ void CChildView::PaintPicture(QPainter& painter, const DisplayInputs& in) {
     return;
   const QSize size(target->width, target->height);
   // Scaled once per picture and size, whatever the number of paints.
-  if ((stretched_from_ != frame || scaler_.image().size() != size) && StretchNow(size)) {
-    const DisplayPacer::Clock::time_point start = DisplayPacer::Clock::now();
-    scaler_.Stretch(*frame, size);
-    stretched_from_ = frame;
-    pacer_.Stretched(start, DisplayPacer::Clock::now() - start);
-  }
-  if (!scaler_.image().isNull())
-    painter.drawImage(target->x, target->y, scaler_.image());
+  AdoptStretched(frame, size);
+  if (stretched_from_ != frame || stretched_.size() != size)
+    FollowPicture(frame, size);
+  if (!stretched_.isNull())
+    painter.drawImage(target->x, target->y, stretched_);
 }
 
-bool CChildView::StretchNow(const QSize& size) {
-  // A new size (the window changed) is stretched at once: the old picture would not fit.
-  return scaler_.image().size() != size || PictureDue();
+void CChildView::AdoptStretched(const std::shared_ptr<const FrameBitmap>& frame,
+                                const QSize& size) {
+  std::optional<BackgroundStretch::Stretched> done = background_.Take();
+  if (!done)
+    return;
+  pacer_.Stretched(background_requested_, done->cost);
+  if (done->frame != frame || done->image.size() != size) {
+    background_.GiveBack(std::move(done->image));  // overtaken by a newer picture or size
+    return;
+  }
+  background_.GiveBack(std::exchange(stretched_, std::move(done->image)));
+  stretched_from_ = frame;
+}
+
+void CChildView::FollowPicture(const std::shared_ptr<const FrameBitmap>& frame, const QSize& size) {
+  // A new size (the window changed) is stretched at once: the old picture would not fit. So is
+  // a picture a user's command put on show, which sees it before anything slow follows.
+  if (stretched_.size() == size && frame.get() == served_picture_) {
+    if (!background_.pending() && PictureDue()) {
+      background_requested_ = DisplayPacer::Clock::now();
+      background_.Request(frame, size);
+    }
+    return;
+  }
+  const DisplayPacer::Clock::time_point start = DisplayPacer::Clock::now();
+  scaler_.GiveTarget(std::exchange(stretched_, QImage()));
+  scaler_.Stretch(*frame, size);
+  stretched_ = scaler_.TakeImage();
+  stretched_from_ = frame;
+  pacer_.Stretched(start, DisplayPacer::Clock::now() - start);
 }
 
 void CChildView::PaintText(QPainter& painter, const DisplayInputs& in) {

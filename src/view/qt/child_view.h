@@ -18,6 +18,7 @@
 #include "sources/movie/ds_function.h"
 #include "view/display_pacer.h"
 #include "view/held_display.h"
+#include "view/qt/background_stretch.h"
 #include "view/qt/camera_list_box.h"
 #include "view/qt/camera_video_window.h"
 #include "view/qt/data_play_view.h"
@@ -79,8 +80,11 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   MoviePosition CurrentMoviePosition() const;
   void UpdateCursor();
   void PaintPicture(QPainter& painter, const DisplayInputs& in);
-  // Whether `frame` at `size` is stretched now, rather than a frame of the screen later.
-  bool StretchNow(const QSize& size);
+  // The picture on show at `size`: stretched here when the size is new or a user's command
+  // showed it, in the background when a served signal did.
+  void FollowPicture(const std::shared_ptr<const FrameBitmap>& frame, const QSize& size);
+  // Takes the background's last stretch when it is of `frame` at `size`.
+  void AdoptStretched(const std::shared_ptr<const FrameBitmap>& frame, const QSize& size);
   // update() now, or when the pacer lets the next picture be stretched.
   void UpdateWhenDue();
   // The panes and the thumb held while signals were served, and the picture with them.
@@ -109,12 +113,21 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   bool serving_signal_ = false;  // a task signal is being served: nothing is painted at once
   // The stretched list picture of the last paint, reused while picture and size stay.
   std::shared_ptr<const FrameBitmap> stretched_from_;
+  QImage stretched_;
   FrameScaler scaler_;
+  // The picture the last served signal left on show (compared, never read through).
+  const FrameBitmap* served_picture_ = nullptr;
+  DisplayPacer::Clock::time_point background_requested_;
   // When a new picture may be stretched: at most once a frame of the screen, and only a small
   // share of this thread while signals come fast. A picture that waits comes with
   // `next_picture_`; the picture before it stays until then.
   DisplayPacer pacer_{std::chrono::milliseconds(16)};
   QTimer next_picture_;
+  // Last: its worker ends before anything it posts to.
+  BackgroundStretch background_{[this] {
+    QMetaObject::invokeMethod(
+        this, [this] { update(); }, Qt::QueuedConnection);
+  }};
 };
 
 }  // namespace lumora

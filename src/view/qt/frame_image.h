@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <utility>
+
 #include "sources/common/ffmpeg_owners.h"
 #include "sources/common/frame_bitmap.h"
 
@@ -25,6 +27,14 @@ class FrameScaler {
   // The last stretch (RGB32), valid until the next. Copying it would make the next stretch
   // copy its memory first: paint it from here.
   const QImage& image() const { return image_; }
+  // The last stretch, handed over whole: the next stretch writes into a new target, or into
+  // one given back with GiveTarget.
+  QImage TakeImage() { return std::exchange(image_, QImage()); }
+  // An image no longer shown, for the next stretch to write over when it has the right size.
+  void GiveTarget(QImage target) {
+    if (image_.isNull())
+      image_ = std::move(target);
+  }
 
  private:
   SwsContextPtr context_;
