@@ -1,6 +1,8 @@
 #include "view/qt/frame_image.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -118,11 +120,32 @@ void FrameScaler::Stretch(const FrameBitmap& frame, QSize size) {
   // costs more in first touches of its pages than a good part of the scaling.
   if (image_.size() != size || image_.format() != QImage::Format_RGB32)
     image_ = QImage(size, QImage::Format_RGB32);
-  const std::uint8_t* const source[4] = {top_row, nullptr, nullptr, nullptr};
-  const int source_stride[4] = {stride, 0, 0, 0};
   std::uint8_t* const target[4] = {image_.bits(), nullptr, nullptr, nullptr};
   const int target_stride[4] = {static_cast<int>(image_.bytesPerLine()), 0, 0, 0};
-  sws_scale(context_.get(), source, source_stride, 0, frame.height, target, target_stride);
+  // libswscale's vector code reads a little past the end of a row. The row that ends the
+  // picture's memory (the top one of bottom-up rows, else the bottom one) is given from a padded
+  // copy, in a slice of its own, so that nothing past the memory is read.
+  const int height = frame.height;
+  const int last_in_memory = stride < 0 ? 0 : height - 1;
+  const std::size_t row_bytes = static_cast<std::size_t>(std::abs(stride));
+  padded_row_.assign(row_bytes + kReadPadding, 0);
+  const std::uint8_t* const last_row =
+      top_row + static_cast<std::ptrdiff_t>(last_in_memory) * stride;
+  std::memcpy(padded_row_.data(), last_row, row_bytes);
+  const auto scale = [&](const std::uint8_t* first_row, int first, int rows) {
+    const std::uint8_t* const source[4] = {first_row, nullptr, nullptr, nullptr};
+    const int source_stride[4] = {stride, 0, 0, 0};
+    sws_scale(context_.get(), source, source_stride, first, rows, target, target_stride);
+  };
+  if (last_in_memory == 0) {
+    scale(padded_row_.data(), 0, 1);
+    if (height > 1)
+      scale(top_row + stride, 1, height - 1);
+  } else {
+    if (height > 1)
+      scale(top_row, 0, height - 1);
+    scale(padded_row_.data(), height - 1, 1);
+  }
 }
 
 QImage StretchFrame(const FrameBitmap& frame, QSize size) {

@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "sources/common/ffmpeg_owners.h"
 #include "sources/common/frame_bitmap.h"
@@ -37,8 +40,12 @@ class FrameScaler {
   }
 
  private:
+  // What libswscale may read past a row's end (FFmpeg's input padding).
+  static constexpr std::size_t kReadPadding = 64;
+
   SwsContextPtr context_;
   QImage image_;
+  std::vector<std::uint8_t> padded_row_;
 };
 
 // One stretch with a scaler of its own.
