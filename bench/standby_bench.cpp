@@ -3,7 +3,9 @@
 // display, in its window), against an ideal server on the same board library (one thread: wait,
 // write a picture it holds, notify, answer), timed alternately in the same iterations. The
 // subject runs in other processes, so every figure here is by wall time. Also the spread of the
-// served latency: 99th percentile over median, and the window's rate against off screen.
+// served latency: 99th percentile over median, and the window's rate against off screen. And a
+// movie in stand-by at the board's pace: the latency of each answer against the ideal server's.
+// LUMORA2_BENCH_TOOL, when set, names the lumora2 to time (an older build, for a before/after).
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "board/board_session.h"
+#include "platform/host_event.h"
 #include "protocol.h"
 #include "qm720mul.h"
 #include "ratio_report.h"
@@ -80,6 +83,12 @@ void Stop(pid_t& pid) {
     waitpid(pid, nullptr, 0);
   }
   pid = -1;
+}
+
+// The lumora2 timed: this build's, or the one LUMORA2_BENCH_TOOL names.
+std::string ToolPath() {
+  const char* other = std::getenv("LUMORA2_BENCH_TOOL");
+  return other != nullptr && *other != '\0' ? other : LUMORA2_PATH;
 }
 
 // A fresh folder for one world of the bench: `run/` as the runtime folder (the emulator's
@@ -231,10 +240,10 @@ class World {
     const std::string folder = (dir_ / size.name).string();
     if (window) {
       setenv("QT_QPA_PLATFORM", "xcb", 1);
-      tool_ = Spawn({LUMORA2_PATH, "0", folder});  // board 0
+      tool_ = Spawn({ToolPath(), "0", folder});  // board 0
     } else {
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      tool_ = Spawn({LUMORA2_PATH, "--non-interactive", "0", folder});
+      tool_ = Spawn({ToolPath(), "--non-interactive", "0", folder});
     }
     // Serving once the first signal is answered.
     bool serving = false;
@@ -244,6 +253,37 @@ class World {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     tool_serves_ = serving ? wanted : std::string();
+    return serving;
+  }
+
+  // lumora2 in stand-by on a 1920 x 1080 movie, off screen, launched as a host launches it;
+  // the running one when it already is. False when it does not serve.
+  bool ServeMovie(std::int32_t image) {
+    if (tool_serves_ == "movie" && tool_ > 0)
+      return true;
+    Stop(tool_);
+    const fs::path movie = dir_ / "movie1920x1080.mp4";
+    if (!fs::exists(movie)) {
+      const std::string make =
+          "ffmpeg -v error -y -f lavfi -i testsrc=size=1920x1080:rate=25 "
+          "-frames:v 250 -pix_fmt yuv420p -g 50 '" +
+          movie.string() + "'";
+      if (std::system(make.c_str()) != 0)
+        return false;
+    }
+    const std::string event = "lumora-standby-bench-" + std::to_string(::getpid());
+    if (!lumora::platform::HostEvent::Create(std::u16string(event.begin(), event.end()), event_))
+      return false;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    tool_ = Spawn({ToolPath(), "--non-interactive", "0", "2", movie.string(), "0", "0", "0", "1920",
+                   "1080", event});
+    bool serving = false;
+    for (int i = 0; i < 100 && !serving; ++i) {
+      serving = Raise(kToolBoard, image) >= 0;
+      if (!serving)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    tool_serves_ = serving ? "movie" : std::string();
     return serving;
   }
 
@@ -258,6 +298,7 @@ class World {
   std::string tool_serves_;
   int connection_ = -1;
   std::unique_ptr<IdealServer> ideal_;
+  lumora::platform::HostEvent event_;  // the movie launch's ready event
 };
 
 World& TheWorld() {
@@ -321,6 +362,47 @@ void Served(benchmark::State& state, Case c) {
       served.wall > 0 ? static_cast<double>(latencies.size()) / served.wall : 0;
   state.counters["ideal_per_s"] =
       ideal.wall > 0 ? static_cast<double>(latencies.size()) / ideal.wall : 0;
+}
+
+// A movie in stand-by at the board's pace: one signal every 40 ms (25 a second), ten to lumora2
+// and ten to the ideal server per iteration, alternated. What the board waits for each answer,
+// the tool's median over the ideal server's.
+void ServedMovieAtPace(benchmark::State& state) {
+  constexpr int kSignals = 10;
+  constexpr auto kPace = std::chrono::milliseconds(40);
+  constexpr std::int32_t kImage = 2;  // 1920 x 1080, kind 1
+  World& world = TheWorld();
+  if (!world.ServeMovie(kImage)) {
+    state.SkipWithError("lumora2 does not serve the movie");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  std::vector<double> tool, ideal;
+  bool failed = false;
+  const auto paced = [&](std::int32_t board, std::vector<double>& latencies) {
+    for (int i = 0; i < kSignals; ++i) {
+      const auto start = Clock::now();
+      const double latency = world.Raise(board, kImage);
+      failed = failed || latency < 0;
+      latencies.push_back(latency);
+      std::this_thread::sleep_until(start + kPace);
+    }
+  };
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    paced(kToolBoard, tool);
+    state.SetIterationTime(Seconds(Clock::now() - start));
+    paced(kIdealBoard, ideal);
+  }
+  if (failed)
+    state.SkipWithError("a signal went unanswered or a write failed");
+  const double median = Percentile(tool, 0.5);
+  const double ideal_median = Percentile(ideal, 0.5);
+  state.counters["median_ms"] = median * 1e3;
+  state.counters["p99_ms"] = Percentile(tool, 0.99) * 1e3;
+  state.counters["ideal_median_ms"] = ideal_median * 1e3;
+  state.counters["latency_over_ideal"] = ideal_median > 0 ? median / ideal_median : 0;
 }
 
 // --- The journal's cost: the same signals served by two lumora2 on two boards of one emulator,
@@ -481,6 +563,9 @@ int main(int argc, char** argv) {
       }
     }
   }
+  lumora::bench::Register("served/movie1920x1080/paced", ServedMovieAtPace)
+      ->Iterations(5)
+      ->Unit(benchmark::kMillisecond);
   lumora::bench::Register("served/folder640x480/journal", ServedWithJournal)
       ->Iterations(10)
       ->Unit(benchmark::kMillisecond);

@@ -188,6 +188,9 @@ StandbyServer::Answer StandbyServer::ServeMovie(std::int32_t image_id) {
   }
   parts_.ports.status.SetStatusText(status_pane::kPosition,
                                     MoviePositionText(movie.GetPosition(), movie.stop_position()));
+  // The next signal's frame is decoded meanwhile.
+  if (Advances(capture_mode))
+    movie.PrepareStep(parts_.capture.frame_step, capture_mode);
   return answer;
 }
 

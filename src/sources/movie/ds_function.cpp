@@ -47,8 +47,10 @@ void DSFunction::Release() {
     std::lock_guard lock(mailbox_mutex_);
     mailbox_.reset();
     held_back_.reset();
+    read_ahead_.reset();
     playback_finished_ = true;
   }
+  prepared_.reset();
   if (window_ != nullptr) {
     window_->Present(nullptr);
     window_->Detach();
@@ -212,20 +214,73 @@ bool DSFunction::HaltPlayback(std::chrono::steady_clock::time_point deadline) {
   FollowEnd();
   std::optional<Delivery> delivery;
   MovieFramePtr held_back;
+  std::optional<Prepared> read_ahead;
   {
     std::lock_guard lock(mailbox_mutex_);
     delivery.swap(mailbox_);
     held_back = std::move(held_back_);
+    read_ahead.swap(read_ahead_);
   }
   // The frame that was due is shown; the one not yet due goes back to the decoder.
   if (delivery)
     ShowFrame(std::move(delivery->frame), std::move(delivery->image));
   if (held_back)
     decoder_->Unread(std::move(held_back));
+  // A frame read ahead goes back too, so that the step that wanted it reads it at no cost.
+  if (read_ahead) {
+    decoder_->Unread(read_ahead->frame);
+    prepared_ = std::move(read_ahead);
+  }
   return true;
 }
 
+void DSFunction::PrepareStep(std::int32_t count, std::int32_t mode) {
+  if (!opened_ || !current_ || state_ == GraphState::kRunning || playback_.joinable())
+    return;
+  if ((mode != 0 && mode != 1) || GetPosition() == stop_position_)
+    return;
+  const StepGoal goal = GoalOfStep(count, mode);
+  if (goal.index == current_->index || decoder_->EndUncertainAt(goal.index))
+    return;
+  ReadAhead(goal.index);
+}
+
+void DSFunction::ReadAhead(std::int64_t index) {
+  {
+    std::lock_guard lock(mailbox_mutex_);
+    playback_finished_ = false;
+  }
+  const bool with_image = window_ != nullptr;
+  const VideoSubtype subtype = subtype_;
+  // Runs to its end once started: one frame's decoding and conversion.
+  playback_ = std::jthread([this, index, with_image, subtype] {
+    std::optional<Prepared> prepared;
+    if (MovieFramePtr frame = decoder_->ReadFrame(index)) {
+      prepared.emplace();
+      if (with_image)
+        prepared->image = ahead_display_converter_.ToDisplay(*frame->picture);
+      const std::size_t size = FrameConverter::SampleSize(*frame->picture, subtype);
+      if (size != 0) {
+        prepared->sample.resize(size);
+        if (!ahead_sample_converter_.ToSample(*frame->picture, subtype, prepared->sample))
+          prepared->sample.clear();  // the write converts again, and reports
+      }
+      prepared->frame = std::move(frame);
+    }
+    {
+      std::lock_guard lock(mailbox_mutex_);
+      read_ahead_ = std::move(prepared);
+      playback_finished_ = true;
+    }
+    mailbox_changed_.notify_all();
+  });
+}
+
 void DSFunction::ShowFrame(MovieFramePtr frame, std::shared_ptr<const DisplayImage> image) {
+  if (prepared_ && prepared_->frame != frame)
+    prepared_.reset();  // read ahead for a step that went elsewhere
+  if (!image && prepared_)
+    image = std::move(prepared_->image);
   position_ = PositionOf(frame->index);
   current_ = std::move(frame);
   if (window_ != nullptr) {
@@ -352,25 +407,30 @@ int DSFunction::Step(std::int32_t count, std::int32_t mode) {
     return 1;
   // Stepping shows a single frame and holds it, as a frame step of a playing movie does.
   state_ = GraphState::kPaused;
-  // The delta is computed in 64 bits: large steps of media time must not wrap around.
-  const std::int64_t delta =
-      frame_format_ == 1 ? count : static_cast<std::int64_t>(count) * kMediaTimeStep;
   // The target, from the end as far as it is known; once more when the end moved on the way.
   for (int pass = 0; pass < 2; ++pass) {
-    const std::int64_t last_index = decoder_->frame_count() - 1;
-    const std::int64_t index =
-        mode == 0 ? std::clamp<std::int64_t>(current_->index + count, 0, last_index) : -1;
-    const std::int64_t target =
-        mode == 0 ? PositionOf(index)
-                  : std::clamp<std::int64_t>(position_ + delta, 0, stop_position_);
-    if (pass == 0 && SettleEndBefore(mode == 0 ? index : IndexAt(target))) {
+    const StepGoal goal = GoalOfStep(count, mode);
+    if (pass == 0 && SettleEndBefore(goal.index)) {
       if (GetPosition() == stop_position_)
         return 1;  // the frame on show is the last one after all
       continue;
     }
-    return MoveTo(mode == 0 ? index : IndexAt(target), target) ? 0 : -1;
+    return MoveTo(goal.index, goal.position) ? 0 : -1;
   }
   return -1;
+}
+
+DSFunction::StepGoal DSFunction::GoalOfStep(std::int32_t count, std::int32_t mode) const {
+  if (mode == 0) {
+    const std::int64_t last_index = decoder_->frame_count() - 1;
+    const std::int64_t index = std::clamp<std::int64_t>(current_->index + count, 0, last_index);
+    return {index, PositionOf(index)};
+  }
+  // The delta is computed in 64 bits: large steps of media time must not wrap around.
+  const std::int64_t delta =
+      frame_format_ == 1 ? count : static_cast<std::int64_t>(count) * kMediaTimeStep;
+  const std::int64_t position = std::clamp<std::int64_t>(position_ + delta, 0, stop_position_);
+  return {IndexAt(position), position};
 }
 
 // --- Video window ----------------------------------------------------------------------------
@@ -464,7 +524,14 @@ int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_
   if (!opened_)
     return 0;
   std::vector<std::uint8_t> sample;
-  const MovieFramePtr frame = TakeCurrentSample(sample);
+  MovieFramePtr frame;
+  if (prepared_ && current_ && prepared_->frame == current_ && !prepared_->sample.empty()) {
+    frame = current_;  // converted ahead, while the board waited for nothing
+    sample = std::move(prepared_->sample);
+    prepared_.reset();
+  } else {
+    frame = TakeCurrentSample(sample);
+  }
   if (frame == nullptr)
     return -1;
   const BitmapInfoHeader header = FrameConverter::SampleHeader(*frame->picture, subtype_);

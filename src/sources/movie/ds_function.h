@@ -29,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <QObject>
 
@@ -102,6 +103,13 @@ class DSFunction final : public QObject {
   // other modes do nothing. 1 = already at the stop position, 0 = done, -1 = failed. Leaves
   // the graph paused.
   int Step(std::int32_t count, std::int32_t mode);
+  // Between task signals, while paused: the frame that Step(count, mode) reaches next is decoded
+  // on the playback thread, with its picture for the video window and its sample for the board,
+  // so that the step and the write that follow find them ready. Nothing when the movie plays,
+  // stands at its stop position, or when the step depends on an end not yet checked (the step
+  // checks it first). Any operation that needs the decoder takes it back first; a failure is
+  // met again, and reported, where it always was.
+  void PrepareStep(std::int32_t count, std::int32_t mode);
 
   VideoRect FitRect(std::int32_t area_width, std::int32_t area_height);
   VideoRect FitToWindow(ClientArea window_client);
@@ -141,6 +149,19 @@ class DSFunction final : public QObject {
     MovieFramePtr frame;
     std::shared_ptr<const DisplayImage> image;
   };
+  // A frame read ahead by PrepareStep, with what its showing and its board write need.
+  struct Prepared {
+    MovieFramePtr frame;
+    std::shared_ptr<const DisplayImage> image;  // null: none wanted, or not converted
+    std::vector<std::uint8_t> sample;           // empty: not converted
+  };
+  // Where Step(count, mode) goes from the frame on show.
+  struct StepGoal {
+    std::int64_t index = 0;
+    std::int64_t position = 0;
+  };
+  StepGoal GoalOfStep(std::int32_t count, std::int32_t mode) const;
+  void ReadAhead(std::int64_t index);
 
   void StartPlayback();
   bool HaltPlayback(std::chrono::steady_clock::time_point deadline);
@@ -186,14 +207,22 @@ class DSFunction final : public QObject {
   VideoWindowPort* window_ = nullptr;
   FrameConverter sample_converter_;
   FrameConverter display_converter_;
+  // What the last PrepareStep read ahead, once the decoder is back; used by the next ShowFrame
+  // and board write of that frame.
+  std::optional<Prepared> prepared_;
+  // The playback thread's converters for what it reads ahead (used by whichever thread holds
+  // the decoder).
+  FrameConverter ahead_sample_converter_;
+  FrameConverter ahead_display_converter_;
   // Used by the playback thread while it runs, by the main thread otherwise.
   std::unique_ptr<MovieDecoder> decoder_;
 
   // --- The following fields are shared with the playback thread, under `mailbox_mutex_`.
   std::mutex mailbox_mutex_;
   std::condition_variable_any mailbox_changed_;
-  std::optional<Delivery> mailbox_;  // due, waiting for the main thread
-  MovieFramePtr held_back_;          // decoded but not yet due when the thread was stopped
+  std::optional<Delivery> mailbox_;     // due, waiting for the main thread
+  MovieFramePtr held_back_;             // decoded but not yet due when the thread was stopped
+  std::optional<Prepared> read_ahead_;  // PrepareStep's frame, once read
   bool playback_finished_ = true;
   // ---
 

@@ -185,5 +185,65 @@ TEST_F(PlaybackTest, AWindowThatCannotBeShownFailsTheAttach) {
   EXPECT_EQ(window_.presented, 0);
 }
 
+// Between task signals the frame of the next step is read ahead on the playback thread: the
+// steps, the board's frames and the window's pictures are those of the same steps taken without
+// it, also when the next step is not the one prepared for, a jump comes between, or the steps
+// reach the end of the movie.
+TEST_F(PlaybackTest, AStepReadAheadShowsAndWritesWhatTheStepWouldWithoutIt) {
+  RecordingVideoWindow plain_window;
+  RecordingBoard plain_board;
+  DSFunction plain{messages_, &plain_board};
+  for (DSFunction* source : {&source_, &plain}) {
+    source->Init();
+    ASSERT_EQ(source->OpenFile(TestMovie("h264.mp4"), {}), 0);
+    ASSERT_EQ(source->AttachVideoWindow(source == &plain ? plain_window : window_), 0);
+    ASSERT_EQ(source->Pause(), 0);
+  }
+  struct Move {
+    std::int32_t prepare_count, prepare_mode;  // the step prepared for
+    std::int32_t count, mode;                  // the step taken (mode -1: a jump to `count`)
+    std::int64_t expected;
+  };
+  const Move moves[] = {
+      {1, 0, 5, -1, 5},   {1, 0, 1, 0, 6},  {3, 0, 3, 0, 9},    {15, 1, 15, 1, 24},
+      {1, 0, 12, -1, 12}, {2, 0, 1, 0, 13}, {1, 0, 44, -1, 44}, {1, 0, 1, 0, 45},
+      {1, 0, 1, 0, 46},   {1, 0, 1, 0, 47}, {1, 0, 1, 0, 48},   {1, 0, 1, 0, 49},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.expected);
+    source_.PrepareStep(move.prepare_count, move.prepare_mode);
+    const int done =
+        move.mode < 0 ? source_.SeekTo(move.count) : source_.Step(move.count, move.mode);
+    const int plain_done =
+        move.mode < 0 ? plain.SeekTo(move.count) : plain.Step(move.count, move.mode);
+    EXPECT_EQ(done, plain_done);
+    EXPECT_EQ(source_.GetPosition(), plain.GetPosition());
+    EXPECT_EQ(source_.stop_position(), plain.stop_position());
+    ExpectShowing(move.expected);
+    ASSERT_NE(window_.last_image, nullptr);
+    ASSERT_NE(plain_window.last_image, nullptr);
+    EXPECT_TRUE(window_.last_image->pixels == plain_window.last_image->pixels);
+  }
+  // At the end: nothing to read ahead, and the step reports the end as it always did.
+  source_.PrepareStep(1, 0);
+  EXPECT_EQ(source_.Step(1, 0), 1);
+  EXPECT_EQ(plain.Step(1, 0), 1);
+  plain.Release();
+}
+
+TEST_F(PlaybackTest, ReleaseEndsAReadAheadInFlight) {
+  source_.Init();
+  ASSERT_EQ(source_.OpenFile(TestMovie("h264.mp4"), {}), 0);
+  ASSERT_EQ(source_.Pause(), 0);
+  source_.PrepareStep(7, 0);
+  source_.Release();
+  EXPECT_FALSE(source_.opened());
+  source_.Init();
+  ASSERT_EQ(source_.OpenFile(TestMovie("h264.mp4"), {}), 0);
+  ASSERT_EQ(source_.Pause(), 0);
+  ASSERT_EQ(source_.Step(7, 0), 0);
+  ExpectShowing(7);
+}
+
 }  // namespace
 }  // namespace lumora
