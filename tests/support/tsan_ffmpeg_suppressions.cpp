@@ -2,6 +2,8 @@
 // Qt's event queue synchronise inside libraries that are not built with ThreadSanitizer, so
 // FFmpeg's buffer pools and the call object a queued invocation carries from the playback
 // thread to the main thread look racy to it (and its slice-thread pool's locking looks wrong).
+// Qt's image conversions hand work to QThreadPool threads the same way (the tests compare
+// frames as QImages).
 // A task-signal event is built by the listener and handed over through Qt's event queue, whose
 // locking the sanitizer cannot see either (PostingTaskSignalSink::Post). Races in our own code
 // still report.
@@ -14,5 +16,6 @@ extern "C" const char* __tsan_default_suppressions() {
          "deadlock:libavutil.so\n"
          "mutex:libavutil.so\n"
          "race:libQt6Core.so\n"
+         "race:libQt6Gui.so\n"
          "race:QtPrivate::QSlotObject\n";
 }
