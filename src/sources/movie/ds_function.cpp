@@ -259,12 +259,16 @@ void DSFunction::ReadAhead(std::int64_t index) {
       prepared.emplace();
       if (with_image)
         prepared->image = ahead_display_converter_.ToDisplay(*frame->picture);
+      // Whatever fails here is met again by the write, which reports it.
       const std::size_t size = FrameConverter::SampleSize(*frame->picture, subtype);
-      if (size != 0) {
+      try {
         prepared->sample.resize(size);
-        if (!ahead_sample_converter_.ToSample(*frame->picture, subtype, prepared->sample))
-          prepared->sample.clear();  // the write converts again, and reports
+      } catch (const std::bad_alloc&) {
+        prepared->sample.clear();
       }
+      if (!prepared->sample.empty() &&
+          !ahead_sample_converter_.ToSample(*frame->picture, subtype, prepared->sample))
+        prepared->sample.clear();
       prepared->frame = std::move(frame);
     }
     {

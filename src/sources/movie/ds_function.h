@@ -19,7 +19,9 @@
 // backpressure: it waits while the mailbox is full), then wakes the main thread with a queued
 // call. The main thread presents it. A frame decoded after its successor was due is dropped,
 // so a machine that cannot keep up shows fewer frames at the movie's pace rather than a slower
-// movie. Pausing stops and joins the thread (bounded) and takes the decoder back.
+// movie. Pausing stops and joins the thread (bounded) and takes the decoder back. Between task
+// signals the same thread may hold the decoder for one frame read ahead (PrepareStep); every
+// operation that needs the decoder takes it back the same way.
 
 #include <chrono>
 #include <condition_variable>
