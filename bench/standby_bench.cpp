@@ -245,15 +245,7 @@ class World {
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       tool_ = Spawn({ToolPath(), "--non-interactive", "0", folder});
     }
-    // Serving once the first signal is answered.
-    bool serving = false;
-    for (int i = 0; i < 100 && !serving; ++i) {
-      serving = Raise(kToolBoard, image) >= 0;
-      if (!serving)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    tool_serves_ = serving ? wanted : std::string();
-    return serving;
+    return ServesOnceAnswered(image, wanted);
   }
 
   // lumora2 in stand-by on a 1920 x 1080 movie, off screen, launched as a host launches it;
@@ -277,14 +269,7 @@ class World {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     tool_ = Spawn({ToolPath(), "--non-interactive", "0", "2", movie.string(), "0", "0", "0", "1920",
                    "1080", event});
-    bool serving = false;
-    for (int i = 0; i < 100 && !serving; ++i) {
-      serving = Raise(kToolBoard, image) >= 0;
-      if (!serving)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    tool_serves_ = serving ? "movie" : std::string();
-    return serving;
+    return ServesOnceAnswered(image, "movie");
   }
 
   double Raise(std::int32_t board, std::int32_t image) {
@@ -292,6 +277,18 @@ class World {
   }
 
  private:
+  // The tool just started serves `what` once a signal for `image` is answered (within 10 s).
+  bool ServesOnceAnswered(std::int32_t image, const std::string& what) {
+    bool serving = false;
+    for (int i = 0; i < 100 && !serving; ++i) {
+      serving = Raise(kToolBoard, image) >= 0;
+      if (!serving)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    tool_serves_ = serving ? what : std::string();
+    return serving;
+  }
+
   fs::path dir_;
   std::string socket_;
   pid_t daemon_ = -1, tool_ = -1;
