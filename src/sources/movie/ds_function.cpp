@@ -21,6 +21,20 @@ std::chrono::steady_clock::time_point WaitDeadline() {
   return std::chrono::steady_clock::now() + DSFunction::kWaitBound;
 }
 
+// `picture` as the board takes it, into `sample`. The string of the failure, 0 when converted.
+std::uint32_t ConvertSample(FrameConverter& converter, const AVFrame& picture,
+                            const VideoSubtype& subtype, std::vector<std::uint8_t>& sample) {
+  const std::size_t size = FrameConverter::SampleSize(picture, subtype);
+  if (size == 0)
+    return string_id::kCaptureFailed;
+  try {
+    sample.resize(size);
+  } catch (const std::bad_alloc&) {
+    return string_id::kOutOfMemory;
+  }
+  return converter.ToSample(picture, subtype, sample) ? 0 : string_id::kCaptureFailed;
+}
+
 }  // namespace
 
 DSFunction::DSFunction(MessagePort& messages, BoardImageWriter* board)
@@ -260,14 +274,7 @@ void DSFunction::ReadAhead(std::int64_t index) {
       if (with_image)
         prepared->image = ahead_display_converter_.ToDisplay(*frame->picture);
       // Whatever fails here is met again by the write, which reports it.
-      const std::size_t size = FrameConverter::SampleSize(*frame->picture, subtype);
-      try {
-        prepared->sample.resize(size);
-      } catch (const std::bad_alloc&) {
-        prepared->sample.clear();
-      }
-      if (!prepared->sample.empty() &&
-          !ahead_sample_converter_.ToSample(*frame->picture, subtype, prepared->sample))
+      if (ConvertSample(ahead_sample_converter_, *frame->picture, subtype, prepared->sample) != 0)
         prepared->sample.clear();
       prepared->frame = std::move(frame);
     }
@@ -494,22 +501,10 @@ MovieFramePtr DSFunction::CurrentSample() {
 }
 
 bool DSFunction::TakeSample(const MovieFrame& frame, std::vector<std::uint8_t>& sample) {
-  const std::size_t size = FrameConverter::SampleSize(*frame.picture, subtype_);
-  if (size == 0) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kCaptureFailed);
-    return false;
-  }
-  try {
-    sample.resize(size);
-  } catch (const std::bad_alloc&) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kOutOfMemory);
-    return false;
-  }
-  if (!sample_converter_.ToSample(*frame.picture, subtype_, sample)) {
-    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, string_id::kCaptureFailed);
-    return false;
-  }
-  return true;
+  const std::uint32_t failure = ConvertSample(sample_converter_, *frame.picture, subtype_, sample);
+  if (failure != 0)
+    ReportFailure(messages_, MessageIcon::kWarning, kNoSystemReason, failure);
+  return failure == 0;
 }
 
 MovieFramePtr DSFunction::TakeCurrentSample(std::vector<std::uint8_t>& sample) {
