@@ -51,7 +51,7 @@ void BackgroundStretch::Work(std::stop_token stop) {
     scaler_.GiveTarget(std::move(target));
     const Clock::time_point start = Clock::now();
     scaler_.Stretch(*job.frame, job.size);
-    Stretched stretched{std::move(job.frame), scaler_.TakeImage(), Clock::now() - start};
+    Stretched stretched{std::move(job.frame), scaler_.TakeImage(), start, Clock::now() - start};
 
     lock.lock();
     stretching_ = false;

@@ -32,6 +32,7 @@ class BackgroundStretch {
   struct Stretched {
     std::shared_ptr<const FrameBitmap> frame;
     QImage image;
+    Clock::time_point start;  // when the stretch began
     Clock::duration cost{};
   };
 

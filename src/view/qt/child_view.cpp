@@ -207,7 +207,7 @@ void CChildView::AdoptStretched(const std::shared_ptr<const FrameBitmap>& frame,
   std::optional<BackgroundStretch::Stretched> done = background_.Take();
   if (!done)
     return;
-  pacer_.Stretched(background_requested_, done->cost);
+  pacer_.Stretched(done->start, done->cost);
   if (done->frame != frame || done->image.size() != size) {
     background_.GiveBack(std::move(done->image));  // overtaken by a newer picture or size
     return;
@@ -220,10 +220,8 @@ void CChildView::FollowPicture(const std::shared_ptr<const FrameBitmap>& frame, 
   // A new size (the window changed) is stretched at once: the old picture would not fit. So is
   // a picture a user's command put on show, which sees it before anything slow follows.
   if (stretched_.size() == size && frame.get() == served_picture_) {
-    if (!background_.pending() && PictureDue()) {
-      background_requested_ = DisplayPacer::Clock::now();
+    if (!background_.pending() && PictureDue())
       background_.Request(frame, size);
-    }
     return;
   }
   const DisplayPacer::Clock::time_point start = DisplayPacer::Clock::now();

@@ -117,7 +117,6 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   FrameScaler scaler_;
   // The picture the last served signal left on show (compared, never read through).
   const FrameBitmap* served_picture_ = nullptr;
-  DisplayPacer::Clock::time_point background_requested_;
   // When a new picture may be stretched: at most once a frame of the screen, and only a small
   // share of this thread while signals come fast. A picture that waits comes with
   // `next_picture_`; the picture before it stays until then.
