@@ -32,7 +32,8 @@ enum class Op : std::uint32_t {
   kAdminDown = 22,      // words: board
   kAdminUp = 23,        // words: board
   kAdminFailOpen = 24,  // words: board, code, times (0 = until cleared), listener only
-  kAdminLog = 25,       // reply: several messages, status 1 while more follow
+  kAdminLog = 25,       // words: take, lines to skip. Reply: messages, status 1 while more
+                        // follow; the last one's words: more lines remain, lines sent
   kAdminMap = 26,       // words: board. Reply: read-only fd + image table
   kAdminClearLog = 27,
 };

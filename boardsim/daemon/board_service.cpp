@@ -365,7 +365,8 @@ void BoardService::Handle(Client& client, const Message& message) {
       return;
     }
     case Op::kAdminLog:
-      AdminLog(client, request.words[0] == 1);
+      AdminLog(client, request.words[0] == 1,
+               static_cast<std::size_t>(std::max(request.words[1], 0)));
       return;
     case Op::kAdminClearLog:
       log_.clear();
@@ -628,22 +629,35 @@ void BoardService::AdminList(Client& client) {
   Reply(client, reply, text.data(), std::min(text.size(), kMaxPayload));
 }
 
-void BoardService::AdminLog(Client& client, bool clear) {
-  std::string chunk;
-  Header more = Request(Op::kAdminLog);
-  more.status = 1;
-  for (const std::string& line : log_) {
-    if (chunk.size() + line.size() + 1 > kMaxPayload / 2) {
-      Reply(client, more, chunk.data(), chunk.size());
-      chunk.clear();
-    }
-    chunk += line.substr(0, kMaxPayload / 4) + "\n";
+void BoardService::AdminLog(Client& client, bool take, std::size_t skip) {
+  // A few chunks per request, so that they all fit the client's queue of datagrams however
+  // long the log has grown; the client asks again while lines remain.
+  constexpr std::size_t kChunksPerReply = 4;
+  std::size_t next = take ? 0 : std::min(skip, log_.size());
+  std::size_t taken = 0;  // lines sent, removed from the front when taking
+  for (std::size_t chunks = 0; chunks < kChunksPerReply && !client.closing; ++chunks) {
+    std::string chunk;
+    const std::size_t first = next;
+    // Lines are cut to a quarter of a message, so every chunk holds at least one.
+    constexpr std::size_t kLineLimit = kMaxPayload / 4;
+    while (next < log_.size() &&
+           chunk.size() + std::min(log_[next].size(), kLineLimit) + 1 <= kMaxPayload / 2)
+      chunk += log_[next++].substr(0, kLineLimit) + "\n";
+    Header reply = Request(Op::kAdminLog);
+    const bool last = next == log_.size() || chunks + 1 == kChunksPerReply;
+    reply.status = last ? 0 : 1;
+    reply.words[0] = next < log_.size() ? 1 : 0;  // lines remain: ask again
+    reply.words[1] = static_cast<std::int32_t>(next - first);
+    Reply(client, reply, chunk.data(), chunk.size());
+    if (!client.closing)
+      taken = next;
+    if (last)
+      break;
   }
-  Header last = Request(Op::kAdminLog);
-  Reply(client, last, chunk.data(), chunk.size());
-  // Taken whole: no line can come between this read and the clear.
-  if (clear)
-    log_.clear();
+  // Exactly the lines sent are taken out, in the same step as the read; a line that did not
+  // reach the client stays for the next take.
+  if (take)
+    log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 void BoardService::AdminMap(Client& client, const Header& request) {

@@ -93,7 +93,8 @@ class BoardService {
   void AdminSignal(Client& client, const Header& request);
   void AdminList(Client& client);
   // The log in pieces; `clear`: emptied once sent (read and cleared in one step).
-  void AdminLog(Client& client, bool clear);
+  // Up to a few chunks of the log from line `skip` on (or its front, taken out of it).
+  void AdminLog(Client& client, bool take, std::size_t skip);
   void AdminMap(Client& client, const Header& request);
 
   ServiceConfig config_;

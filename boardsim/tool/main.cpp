@@ -282,16 +282,24 @@ int Dump(Connection& connection, const Options& options) {
 int Log(Connection& connection, const Options& options) {
   if (options.Has("clear"))
     return Simple(connection, Op::kAdminClearLog, 0);
-  kt410sim::Header request = kt410sim::Request(Op::kAdminLog);
-  request.words[0] = options.Has("take") ? 1 : 0;
-  auto reply = connection.Call(request);
-  while (reply) {
-    std::fwrite(reply->payload.data(), 1, reply->payload.size(), stdout);
-    if (reply->header.status != 1)
-      return 0;
-    reply = connection.Receive();
+  const bool take = options.Has("take");
+  std::int32_t printed = 0;
+  for (;;) {
+    kt410sim::Header request = kt410sim::Request(Op::kAdminLog);
+    request.words[0] = take ? 1 : 0;
+    request.words[1] = take ? 0 : printed;
+    auto reply = connection.Call(request);
+    for (; reply; reply = connection.Receive()) {
+      std::fwrite(reply->payload.data(), 1, reply->payload.size(), stdout);
+      printed += reply->header.words[1];
+      if (reply->header.status != 1)
+        break;
+    }
+    if (!reply)
+      return Fail("the emulator did not answer");
+    if (reply->header.words[0] == 0)
+      return 0;  // else more lines remain: the next request has them
   }
-  return Fail("the emulator did not answer");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol.h"
 #include "support/emulator.h"
 
 namespace lumora {
@@ -94,6 +95,43 @@ TEST(EmulatorFaults, RaisedButUndeliveredSignalsAreBounded) {
     lines += c == '\n' ? 1 : 0;
   EXPECT_EQ(lines, 1024u);  // the 1025th is refused
   EXPECT_FALSE(emulator.LogLines("refused: 1024 signals undelivered").empty());
+}
+
+// The sequence numbers of a printed log, in order.
+std::vector<long> Sequences(const std::string& log) {
+  std::vector<long> sequences;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line))
+    sequences.push_back(std::stol(line));
+  return sequences;
+}
+
+// A log many times longer than a client's socket holds comes out whole, to print and to take:
+// the service sends it a few messages at a time, the tool asks again while lines remain.
+TEST(EmulatorFaults, ALogLongerThanTheSocketHoldsIsPrintedAndTakenWhole) {
+  testing::Emulator emulator;
+  ASSERT_TRUE(emulator.Start());
+  const int admin = kt410sim::Connect(emulator.socket(), 5000);
+  ASSERT_GE(admin, 0);
+  constexpr long kLines = 20000;  // about 1 MB of log
+  for (long i = 0; i < kLines; ++i) {
+    kt410sim::Header request = kt410sim::Request(kt410sim::Op::kAdminFailOpen);
+    const auto reply = kt410sim::Call(admin, request);  // board 0, code 0: logged, no failure
+    ASSERT_TRUE(reply.has_value());
+  }
+  ::close(admin);
+  std::vector<long> whole(kLines + 1);  // the service's start is its first line
+  for (std::size_t i = 0; i < whole.size(); ++i)
+    whole[i] = static_cast<long>(i) + 1;
+
+  const auto printed = emulator.Tool("log");
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(Sequences(printed.output), whole);
+  const auto taken = emulator.Tool("log --take");
+  EXPECT_EQ(taken.status, 0);
+  EXPECT_EQ(Sequences(taken.output), whole);
+  EXPECT_EQ(emulator.Tool("log").output, "");
 }
 
 TEST(EmulatorFaults, TheToolWaitsForAnAnswerOnlyAsLongAsItsLimit) {
