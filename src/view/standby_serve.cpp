@@ -61,6 +61,22 @@ void StandbyServer::ServeTaskSignal(const TaskSignalEvent& event) {
     answer = ServeSource(record.image_id);
   parts_.ports.board.SignalRespons(record.task_id, answer.status, answer.error);
   NoteAnswer(answer);
+  // Only now: a decoder woken before the answer could take its core from the answer.
+  if (record.request != 1 && !parts_.state.source_failed)
+    PrepareNextSignal();
+}
+
+void StandbyServer::PrepareNextSignal() {
+  switch (parts_.context.settings().mode) {
+    case SourceKind::kImageListOrFolder:
+      PrepareNextListFrame();
+      break;
+    case SourceKind::kMovie:
+      PrepareNextMovieFrame();
+      break;
+    case SourceKind::kCamera:
+      break;  // a camera's next frame is whatever it delivers then
+  }
 }
 
 StandbyServer::Answer StandbyServer::ServeSource(std::int32_t image_id) {
@@ -98,6 +114,8 @@ StandbyServer::Answer StandbyServer::ServeList(std::int32_t image_id) {
       board.ClearIPError();
       break;
     }
+    if (element > 0)
+      PrepareNextListFrame();  // what this element's advance reaches, decoded during its write
     answer.status = state.frame_bitmap ? WriteListFrame(board, *state.frame_bitmap, id) : -1;
     NoteListPicture(id, answer.status);
     if (answer.status != 0) {
@@ -124,7 +142,6 @@ bool StandbyServer::AdvanceList(Answer& answer) {
   state.list_index = *next;
   if (parts_.playback.ShowListFrame() != 0 && !state.list_shown)
     return false;  // the list is gone (the tool is closing): nothing more to write
-  PrepareNextListFrame();
   return true;
 }
 
@@ -188,10 +205,14 @@ StandbyServer::Answer StandbyServer::ServeMovie(std::int32_t image_id) {
   }
   parts_.ports.status.SetStatusText(status_pane::kPosition,
                                     MoviePositionText(movie.GetPosition(), movie.stop_position()));
-  // The next signal's frame is decoded meanwhile.
-  if (Advances(capture_mode))
-    movie.PrepareStep(parts_.capture.frame_step, capture_mode);
   return answer;
+}
+
+void StandbyServer::PrepareNextMovieFrame() {
+  DSFunction& movie = parts_.sources.movie;
+  const std::int32_t capture_mode = parts_.capture.capture_mode;
+  if (movie.opened() && !InputFixed() && Advances(capture_mode))
+    movie.PrepareStep(parts_.capture.frame_step, capture_mode);
 }
 
 }  // namespace lumora

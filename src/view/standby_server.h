@@ -47,8 +47,11 @@ class StandbyServer final : public StandbyService {
   bool AdvanceList(Answer& answer);
   // Whether a served signal moves the list on (not fixed, a capture mode that advances).
   bool ListAdvances() const;
-  // Has the picture the next advance will reach decoded ahead, while the board works.
+  // Has what the next signal will be served decoded ahead, after an answer, while the board
+  // works: the list's next picture or the movie's next frame.
+  void PrepareNextSignal();
   void PrepareNextListFrame();
+  void PrepareNextMovieFrame();
   bool InputFixed() const;
   void ShowCameraFailure();
 

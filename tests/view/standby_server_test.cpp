@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "core/text_convert.h"
 #include "support/temp_dir.h"
@@ -21,11 +22,11 @@ using testing::EventLog;
 using Response = testing::FakeBoardLink::Response;
 
 // Shows picture `list_index` as a 1 x 1 grey frame whose one pixel is the index, so that a
-// write tells which picture it carried; notes the pictures it was asked to prepare ahead.
+// write tells which picture it carried; hands on each picture it was asked to prepare ahead.
 class IndexShowingPlayback final : public PlaybackEngine {
  public:
-  IndexShowingPlayback(ViewState& state, std::vector<int>& prepared)
-      : state_(state), prepared_(prepared) {}
+  IndexShowingPlayback(ViewState& state, std::function<void(int)> prepared)
+      : state_(state), prepared_(std::move(prepared)) {}
   bool Play() override { return false; }
   bool Pause() override { return false; }
   bool Stop() override { return false; }
@@ -43,11 +44,11 @@ class IndexShowingPlayback final : public PlaybackEngine {
     state_.list_shown = true;
     return 0;
   }
-  void PrepareListFrame(std::int32_t index) override { prepared_.push_back(index); }
+  void PrepareListFrame(std::int32_t index) override { prepared_(index); }
 
  private:
   ViewState& state_;
-  std::vector<int>& prepared_;
+  std::function<void(int)> prepared_;
 };
 
 class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFakes {
@@ -61,7 +62,10 @@ class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFak
     context_->settings().wakeup_mode = WakeupMode::kHost;
     core_ = std::make_unique<ViewCore>(*context_, ViewSources{movie_, camera_}, ports_);
     core_->seams().playback.Plug(
-        std::make_unique<IndexShowingPlayback>(core_->parts().state, prepared_));
+        std::make_unique<IndexShowingPlayback>(core_->parts().state, [this](int index) {
+          prepared_.push_back(index);
+          answers_before_prepare_.push_back(static_cast<int>(board_.responses.size()));
+        }));
     core_->seams().standby.Plug(std::make_unique<StandbyServer>(core_->parts(), nullptr));
     core_->StartView();
     return *core_;
@@ -100,7 +104,8 @@ class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFak
   DSFunction movie_{messages_, nullptr};
   DSFunctionCam camera_{messages_};
   std::unique_ptr<ViewCore> core_;
-  std::vector<int> prepared_;  // the pictures asked to be prepared, in order
+  std::vector<int> prepared_;                // the pictures asked to be prepared, in order
+  std::vector<int> answers_before_prepare_;  // for each of them, the answers sent before it
 };
 
 struct ListCase {
@@ -176,6 +181,20 @@ TEST_F(StandbyServerTest, ElementImagesEachGetOneStepFurther) {
   Signal(8, 5);
   EXPECT_EQ(WrittenPictures(), (std::vector<int>{0, 3, 6, 9, 0, 3}));
   EXPECT_EQ(prepared_, (std::vector<int>{3, 6, 9, 0, 3, 6, 9}));
+}
+
+// The decoding of what the next signal needs must not compete with the answer: it starts after
+// it. Within one signal, an element image that follows has its picture prepared before its write.
+TEST_F(StandbyServerTest, WhatTheNextSignalNeedsIsPreparedAfterTheAnswer) {
+  context_->settings().frame_step = 3;
+  Start(SourceType::kFolder, PictureFolder(10));
+  Signal(1, 4);
+  board_.elements = 2;
+  Signal(2, 5);
+  EXPECT_EQ(prepared_, (std::vector<int>{3, 6, 9, 0, 3}));
+  // The start's, the first signal's after its answer, then the elements' before the second
+  // answer and the next signal's after it.
+  EXPECT_EQ(answers_before_prepare_, (std::vector<int>{0, 1, 1, 1, 2}));
 }
 
 TEST_F(StandbyServerTest, FailedWriteAnswersItsResultAndErrorAndDoesNotAdvance) {

@@ -256,6 +256,8 @@ void DSFunction::PrepareStep(std::int32_t count, std::int32_t mode) {
   const StepGoal goal = GoalOfStep(count, mode);
   if (goal.index == current_->index || decoder_->EndUncertainAt(goal.index))
     return;
+  if (prepared_ && prepared_->frame->index == goal.index)
+    return;  // still there from the last time (a write failed and nothing moved since)
   ReadAhead(goal.index);
 }
 
