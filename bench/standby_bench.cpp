@@ -327,20 +327,19 @@ void Served(benchmark::State& state, Case c) {
   }
   lumora::bench::Alternation alternation;
   std::vector<double> latencies;
+  std::vector<double> ideal_latencies;
   bool failed = false;
+  const auto raise = [&](std::int32_t board, std::vector<double>& into) {
+    for (int i = 0; i < kSignalsPerIteration; ++i) {
+      const double latency = world.Raise(board, image);
+      failed = failed || latency < 0;
+      into.push_back(latency);
+    }
+  };
   for (auto _ : state) {
     const double before = alternation.total(0).wall;
-    alternation.Run({[&] {
-                       for (int i = 0; i < kSignalsPerIteration; ++i) {
-                         const double latency = world.Raise(kToolBoard, image);
-                         failed = failed || latency < 0;
-                         latencies.push_back(latency);
-                       }
-                     },
-                     [&] {
-                       for (int i = 0; i < kSignalsPerIteration; ++i)
-                         failed = failed || world.Raise(kIdealBoard, image) < 0;
-                     }});
+    alternation.Run(
+        {[&] { raise(kToolBoard, latencies); }, [&] { raise(kIdealBoard, ideal_latencies); }});
     state.SetIterationTime(alternation.total(0).wall - before);
   }
   if (failed)
@@ -355,6 +354,10 @@ void Served(benchmark::State& state, Case c) {
   state.counters["p99_over_median"] = median > 0 ? Percentile(latencies, 0.99) / median : 0;
   state.counters["median_ms"] = median * 1e3;
   state.counters["p99_ms"] = Percentile(latencies, 0.99) * 1e3;
+  // The same spread for the ideal server: what the machine itself adds to a tail.
+  const double ideal_median = Percentile(ideal_latencies, 0.5);
+  state.counters["ideal_p99_over_median"] =
+      ideal_median > 0 ? Percentile(ideal_latencies, 0.99) / ideal_median : 0;
   state.counters["served_per_s"] =
       served.wall > 0 ? static_cast<double>(latencies.size()) / served.wall : 0;
   state.counters["ideal_per_s"] =
