@@ -1,8 +1,9 @@
 // Linked into lumora2 and lumora2-inspect, only in ThreadSanitizer builds. Qt (event queue,
-// painting thread pool, image conversions), FFmpeg (frame-threaded decoders, buffer pools) and libswscale synchronise
-// inside libraries that are not built with ThreadSanitizer, so their hand-overs look racy to it
-// and the reports slow the tool until the end-to-end tests time out. Races in our own code still
-// report. The task-signal event the listener builds and posts crosses over the same way.
+// painting thread pool, image conversions), FFmpeg (frame-threaded decoders, buffer pools) and
+// libswscale synchronise inside libraries that are not built with ThreadSanitizer, so their
+// hand-overs look racy to it and the reports slow the tool until the end-to-end tests time out.
+// Races in our own code still report. The task-signal event the listener builds and posts
+// crosses over the same way.
 
 extern "C" const char* __tsan_default_suppressions() {
   return "race:lumora::PostingTaskSignalSink::Post\n"
