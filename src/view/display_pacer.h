@@ -1,9 +1,9 @@
 #pragma once
-// When the view may stretch a new picture to the window. The stretch runs on the main thread,
-// the one that answers the board, and at full size it costs more than serving a signal: while
-// signals come faster than the stretch, the display falls back to a small share of the thread
-// and catches up as soon as they pause. Between slow signals every picture is shown, at most
-// once a frame of the screen.
+// When the view may stretch a new picture to the window. A served picture is stretched beside
+// the main thread, but on the same few cores that answer the board, and at full size a stretch
+// costs more than serving a signal: while signals come faster than the stretch, the display
+// falls back to a small share of the time and catches up as soon as they pause. Between slow
+// signals every picture is shown, at most once a frame of the screen.
 //
 // Threads: main thread only. Plain logic: the caller gives the times.
 
