@@ -633,13 +633,13 @@ void BoardService::AdminLog(Client& client, bool take, std::size_t skip) {
   // A few chunks per request, so that they all fit the client's queue of datagrams however
   // long the log has grown; the client asks again while lines remain.
   constexpr std::size_t kChunksPerReply = 4;
+  // Lines are cut to a quarter of a message, so every chunk holds at least one.
+  constexpr std::size_t kLineLimit = kMaxPayload / 4;
   std::size_t next = take ? 0 : std::min(skip, log_.size());
   std::size_t taken = 0;  // lines sent, removed from the front when taking
   for (std::size_t chunks = 0; chunks < kChunksPerReply && !client.closing; ++chunks) {
     std::string chunk;
     const std::size_t first = next;
-    // Lines are cut to a quarter of a message, so every chunk holds at least one.
-    constexpr std::size_t kLineLimit = kMaxPayload / 4;
     while (next < log_.size() &&
            chunk.size() + std::min(log_[next].size(), kLineLimit) + 1 <= kMaxPayload / 2)
       chunk += log_[next++].substr(0, kLineLimit) + "\n";

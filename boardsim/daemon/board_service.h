@@ -92,7 +92,6 @@ class BoardService {
   void Execute(Client& client, const Message& message);
   void AdminSignal(Client& client, const Header& request);
   void AdminList(Client& client);
-  // The log in pieces; `clear`: emptied once sent (read and cleared in one step).
   // Up to a few chunks of the log from line `skip` on (or its front, taken out of it).
   void AdminLog(Client& client, bool take, std::size_t skip);
   void AdminMap(Client& client, const Header& request);

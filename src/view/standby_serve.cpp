@@ -211,7 +211,7 @@ StandbyServer::Answer StandbyServer::ServeMovie(std::int32_t image_id) {
 void StandbyServer::PrepareNextMovieFrame() {
   DSFunction& movie = parts_.sources.movie;
   const std::int32_t capture_mode = parts_.capture.capture_mode;
-  if (movie.opened() && !InputFixed() && Advances(capture_mode))
+  if (!InputFixed() && Advances(capture_mode))
     movie.PrepareStep(parts_.capture.frame_step, capture_mode);
 }
 
