@@ -3,12 +3,12 @@
 namespace lumora {
 
 void MainThreadGate::Run(std::function<void()> work) {
-  if (!open()) {
-    waiting_.push_back(std::move(work));
-    return;
-  }
-  Execute(work);
-  RunWaiting();  // what came while it ran (inside a box it opened) follows it
+  // Always behind what already waits, also when the gate has opened and not been drained yet.
+  waiting_.push_back(std::move(work));
+  if (open())
+    RunWaiting();
+  else if (holds_ == 0 && wake_)
+    wake_();  // held only by a loop nobody told us about: no holder will let go to run it
 }
 
 void MainThreadGate::RunWaiting() {

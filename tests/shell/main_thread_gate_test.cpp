@@ -84,12 +84,26 @@ TEST(MainThreadGateTest, AnUnannouncedLoopHoldsTheGateAndIsLookedAtAgain) {
   int ran = 0;
   gate.Run([&] { ++ran; });
   EXPECT_EQ(ran, 0);
+  EXPECT_EQ(wakes, 1);  // no holder will let go: only a later look can run it
   gate.RunWaiting();
   EXPECT_EQ(ran, 0);
-  EXPECT_EQ(wakes, 1);  // asked to look again
+  EXPECT_EQ(wakes, 2);  // still open: asked to look again
   dialog_open = false;
   gate.RunWaiting();
   EXPECT_EQ(ran, 1);
+}
+
+TEST(MainThreadGateTest, WorkThatWaitedRunsBeforeWorkThatCameAfterTheGateOpened) {
+  MainThreadGate gate;
+  gate.SetWake([] {});  // the driver's later pass never comes in this test
+  std::vector<std::string> ran;
+  {
+    const MainThreadGate::Hold box(&gate);
+    gate.Run([&] { ran.push_back("A"); });
+  }
+  // The box has closed but the waiting work has not been drained yet.
+  gate.Run([&] { ran.push_back("B"); });
+  EXPECT_EQ(ran, (std::vector<std::string>{"A", "B"}));
 }
 
 // --- The real window ---
