@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "protocol.h"
 #include "support/emulator.h"
+#include "support/process.h"
 
 namespace lumora {
 namespace {
@@ -142,6 +144,39 @@ TEST(EmulatorFaults, TheToolWaitsForAnAnswerOnlyAsLongAsItsLimit) {
   const auto waited = emulator.Tool("--timeout 500 signal --board 0 --image 1");
   EXPECT_EQ(waited.status, 1);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+}
+
+// The emulator a test started must not outlive a test that crashes: ctest would wait for its
+// time limit before reporting the crash.
+TEST(EmulatorFaults, AnEmulatorDiesWithTheTestThatStartedIt) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t test = ::fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {  // a test that starts its emulator, then crashes
+    ::close(pipe_fds[0]);
+    testing::Emulator emulator;
+    pid_t service = -1;
+    if (emulator.Start({"--boards", "0"}))
+      service = emulator.pid();
+    static_cast<void>(::write(pipe_fds[1], &service, sizeof service));
+    std::abort();
+  }
+  ::close(pipe_fds[1]);
+  pid_t service = -1;
+  ASSERT_EQ(::read(pipe_fds[0], &service, sizeof service), static_cast<ssize_t>(sizeof service));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(test, &status, 0), test);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  ASSERT_GT(service, 0);
+  // Gone, or a zombie left for a parent that does not reap: either way no longer running.
+  const auto ended = [service] {
+    std::ifstream stat("/proc/" + std::to_string(service) + "/stat");
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z";
+  };
+  EXPECT_TRUE(testing::Eventually(ended, 300));
 }
 
 }  // namespace

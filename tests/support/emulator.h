@@ -1,10 +1,10 @@
 #pragma once
 // Starts the real kt410-boardd on a socket of its own in a fresh temporary folder and runs
-// kt410-board against it. The board libraries find the socket through LUMORA2_BOARD_SOCKET, which
-// the constructor sets, so programs started after it reach this emulator.
+// kt410-board against it. The service dies with the test. The board libraries find the socket
+// through LUMORA2_BOARD_SOCKET, which the constructor sets, so programs started after it reach this
+// emulator.
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-
-extern char** environ;
+#include "support/tied_child.h"
 
 namespace lumora::testing {
 
@@ -41,14 +40,9 @@ class Emulator {
     if (descriptor_limit > 0)
       args.insert(args.begin(),
                   {"/usr/bin/prlimit", "--nofile=" + std::to_string(descriptor_limit)});
-    std::vector<char*> argv;
-    for (std::string& a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-      pid_ = -1;
+    pid_ = SpawnTiedChild(std::move(args));
+    if (pid_ < 0)
       return false;
-    }
     // Readiness, not speed: poll until the service answers, within a generous safety limit.
     for (int i = 0; i < 1000; ++i) {
       if (Tool("ping").status == 0)

@@ -1,10 +1,10 @@
 #pragma once
 // A child process for end-to-end tests: standard input from a given text, standard error
-// collected in a file, waited for without a time limit or polled for readiness.
+// collected in a file, waited for without a time limit or polled for readiness; it dies with
+// the test.
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/tied_child.h"
 
 namespace lumora::testing {
 
@@ -42,20 +42,7 @@ class Process {
     stdout_path_ = stem + ".out";
     const std::string input_path = stem + ".in";
     std::ofstream(input_path) << input;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-      pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = SpawnTiedChild(std::move(arguments), {input_path, stdout_path_, stderr_path_});
   }
   ~Process() {
     if (pid_ > 0) {
