@@ -222,7 +222,7 @@ struct ListEngineUnderTest : lumora::testing::ViewPortFakes {
   lumora::testing::TestRunContext context;
   lumora::DSFunction movie{messages_, nullptr};
   lumora::DSFunctionCam camera{messages_};
-  lumora::ViewCore core{*context, lumora::ViewSources{movie, camera}, ports_};
+  lumora::ViewCore core{*context, lumora::MediaSources{movie, camera}, ports_};
   lumora::testing::FakeListTimer* ticks = nullptr;
 };
 

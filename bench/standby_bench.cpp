@@ -28,9 +28,9 @@
 #include "protocol.h"
 #include "qm720mul.h"
 #include "ratio_report.h"
+#include "serving/list_frame_writer.h"
 #include "sources/pictures/image_decoder.h"
 #include "view/board_session_link.h"
-#include "view/list_frame_writer.h"
 
 extern char** environ;
 

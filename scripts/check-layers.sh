@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 layer_of() {
   case "$1" in
     resources/*) echo 0 ;; core/*) echo 1 ;; platform/*) echo 2 ;; board/*) echo 3 ;;
-    sources/*) echo 4 ;; view/*) echo 5 ;; dialogs/*) echo 6 ;; shell/*) echo 7 ;; *) echo -1 ;;
+    sources/*) echo 4 ;; serving/*) echo 5 ;; view/*) echo 6 ;; dialogs/*) echo 7 ;;
+    shell/*) echo 8 ;; *) echo -1 ;;
   esac
 }
 source_of() {  # sources/<source>/..., else empty

@@ -2,10 +2,10 @@
 
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "serving/media_sources.h"
+#include "serving/status_texts.h"
 #include "sources/camera/ds_function_cam.h"
 #include "view/display_layout.h"
-#include "view/status_texts.h"
-#include "view/view_sources.h"
 
 namespace lumora {
 namespace {

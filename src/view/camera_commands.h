@@ -3,8 +3,8 @@
 // EnterCameraCaptureMode, FillCameraList, command 32792).
 
 #include "core/run_context.h"
+#include "serving/served_state.h"
 #include "view/view_ports.h"
-#include "view/view_state.h"
 
 namespace lumora {
 
@@ -12,7 +12,7 @@ class DSFunctionCam;
 
 class CameraCommands {
  public:
-  CameraCommands(RunContext& context, ViewState& state, DSFunctionCam& camera,
+  CameraCommands(RunContext& context, ServedState& state, DSFunctionCam& camera,
                  const ViewPorts& ports)
       : context_(context), state_(state), camera_(camera), ports_(ports) {}
 
@@ -28,7 +28,7 @@ class CameraCommands {
   void Disconnect();
 
   RunContext& context_;
-  ViewState& state_;
+  ServedState& state_;
   DSFunctionCam& camera_;
   ViewPorts ports_;
 };

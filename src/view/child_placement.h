@@ -3,15 +3,15 @@
 // stretch command, and when a movie is laid out for stand-by.
 
 #include "core/run_context.h"
+#include "serving/media_sources.h"
+#include "serving/served_state.h"
 #include "view/view_ports.h"
-#include "view/view_sources.h"
-#include "view/view_state.h"
 
 namespace lumora {
 
 class ChildPlacement {
  public:
-  ChildPlacement(const RunContext& context, const ViewState& state, ViewSources sources,
+  ChildPlacement(const RunContext& context, const ServedState& state, MediaSources sources,
                  const ViewPorts& ports)
       : context_(context), state_(state), sources_(sources), ports_(ports) {}
 
@@ -28,8 +28,8 @@ class ChildPlacement {
 
  private:
   const RunContext& context_;
-  const ViewState& state_;
-  ViewSources sources_;
+  const ServedState& state_;
+  MediaSources sources_;
   ViewPorts ports_;
 };
 

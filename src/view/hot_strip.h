@@ -5,14 +5,14 @@
 #include <cstdint>
 
 #include "core/run_context.h"
+#include "serving/served_state.h"
 #include "view/view_ports.h"
-#include "view/view_state.h"
 
 namespace lumora {
 
 class HotStrip {
  public:
-  HotStrip(const RunContext& context, ViewState& state, const ViewSurface& surface)
+  HotStrip(const RunContext& context, ServedState& state, const ViewSurface& surface)
       : context_(context), state_(state), surface_(surface) {}
 
   // Mouse move with the pointer at `y` (client coordinates).
@@ -27,7 +27,7 @@ class HotStrip {
   bool InDataPlay() const;
 
   const RunContext& context_;
-  ViewState& state_;
+  ServedState& state_;
   const ViewSurface& surface_;
 };
 

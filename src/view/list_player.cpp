@@ -2,10 +2,10 @@
 
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "serving/status_texts.h"
 #include "sources/pictures/code_page.h"
 #include "sources/pictures/image_decoder.h"
 #include "view/display_layout.h"
-#include "view/status_texts.h"
 
 namespace lumora {
 namespace {
@@ -67,6 +67,7 @@ void ListPlayer::StopListPlayback() {
     state_.list_shown = false;
   }
   state_.frame_bitmap.reset();
+  state_.frame_index = -1;
   if (!state_.list.entries.empty()) {
     state_.list.Clear();
     state_.list_index = 0;
@@ -83,6 +84,7 @@ int ListPlayer::ShowListFrame() {
   if (!picture)
     return FailToRead(entry);
   state_.frame_bitmap = frames_.Share(std::move(*picture));
+  state_.frame_index = state_.list_index;
   if (!state_.list_shown) {
     state_.list_shown = true;
     placement_.PlaceSlider();
@@ -109,7 +111,7 @@ std::optional<FrameBitmap> ListPlayer::TakeOrDecode(std::int32_t index,
     ++counts_.prepared;
     return prepared;
   }
-  // Not prepared, or it failed ahead: decoding it now meets a failure where it was always met.
+  // Not prepared, or it failed ahead: decoding it now meets a failure here, where it is reported.
   ++counts_.decoded;
   FrameBitmap picture = frames_.Fresh();
   if (DecodeImageFile(path, picture))

@@ -5,15 +5,15 @@
 //
 // Threads: main thread only, ticks included (see list_timer.h); the next picture is decoded
 // ahead by the prefetcher's own worker. The list, `list_index`, `list_shown` and `frame_bitmap`
-// live in ViewState; in data play this engine is their only writer, in stand-by the stand-by
+// live in ServedState; in data play this engine is their only writer, in stand-by the stand-by
 // service fills the list and moves `list_index`.
 
 #include <chrono>
 #include <cstdint>
 
-#include "view/frame_recycler.h"
+#include "sources/common/frame_recycler.h"
+#include "sources/pictures/picture_prefetcher.h"
 #include "view/list_timer.h"
-#include "view/picture_prefetcher.h"
 #include "view/view_core.h"
 
 namespace lumora {
@@ -71,7 +71,7 @@ class ListPlayer {
   std::optional<FrameBitmap> TakeOrDecode(std::int32_t index, const std::filesystem::path& path);
 
   RunContext& context_;
-  ViewState& state_;
+  ServedState& state_;
   ViewPorts ports_;
   ChildPlacement& placement_;
   PlaybackEngine& commands_;

@@ -2,8 +2,8 @@
 
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "serving/status_texts.h"
 #include "view/command_rules.h"
-#include "view/status_texts.h"
 
 namespace lumora {
 

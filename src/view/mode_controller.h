@@ -4,18 +4,18 @@
 // the StandbyService seam; its command is StandbyCommands.
 
 #include "core/run_context.h"
+#include "serving/media_sources.h"
+#include "serving/served_state.h"
 #include "view/camera_commands.h"
 #include "view/view_ports.h"
 #include "view/view_seams.h"
-#include "view/view_sources.h"
-#include "view/view_state.h"
 
 namespace lumora {
 
 class ModeController {
  public:
-  ModeController(RunContext& context, ViewState& state, CaptureSettings& capture,
-                 ViewSources sources, const ViewPorts& ports, CameraCommands& cameras,
+  ModeController(RunContext& context, ServedState& state, CaptureSettings& capture,
+                 MediaSources sources, const ViewPorts& ports, CameraCommands& cameras,
                  PlaybackEngine& playback, StandbyService& standby)
       : context_(context),
         state_(state),
@@ -39,9 +39,9 @@ class ModeController {
 
  private:
   RunContext& context_;
-  ViewState& state_;
+  ServedState& state_;
   CaptureSettings& capture_;
-  ViewSources sources_;
+  MediaSources sources_;
   ViewPorts ports_;
   CameraCommands& cameras_;
   PlaybackEngine& playback_;

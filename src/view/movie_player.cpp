@@ -1,8 +1,8 @@
 #include "view/movie_player.h"
 
+#include "serving/slider_model.h"
+#include "serving/status_texts.h"
 #include "view/display_layout.h"
-#include "view/slider_model.h"
-#include "view/status_texts.h"
 
 namespace lumora {
 namespace {

@@ -29,7 +29,7 @@ class MoviePlayer {
 
  private:
   RunContext& context_;
-  ViewState& state_;
+  ServedState& state_;
   DSFunction& movie_;
   ViewPorts ports_;
 };

@@ -3,14 +3,14 @@
 // file in the open-file dialog; the file itself is read by Play.
 
 #include "core/run_context.h"
+#include "serving/served_state.h"
 #include "view/view_ports.h"
-#include "view/view_state.h"
 
 namespace lumora {
 
 class OpenCommands {
  public:
-  OpenCommands(RunContext& context, ViewState& state, FileDialogPort& files, ViewSurface& surface)
+  OpenCommands(RunContext& context, ServedState& state, FileDialogPort& files, ViewSurface& surface)
       : context_(context), state_(state), files_(files), surface_(surface) {}
 
   // 32784; also the click on the hot strip.
@@ -23,7 +23,7 @@ class OpenCommands {
   bool Choose(DirectoryKind kind, std::uint32_t filter, std::uint32_t title);
 
   RunContext& context_;
-  ViewState& state_;
+  ServedState& state_;
   FileDialogPort& files_;
   ViewSurface& surface_;
 };

@@ -3,16 +3,16 @@
 // mode settings 32828 (through the dialog).
 
 #include "core/run_context.h"
+#include "serving/media_sources.h"
+#include "serving/served_state.h"
 #include "view/child_placement.h"
 #include "view/view_seams.h"
-#include "view/view_sources.h"
-#include "view/view_state.h"
 
 namespace lumora {
 
 class OptionCommands {
  public:
-  OptionCommands(RunContext& context, CaptureSettings& capture, ViewSources sources,
+  OptionCommands(RunContext& context, CaptureSettings& capture, MediaSources sources,
                  ChildPlacement& placement, CaptureModeDialogPort& capture_dialog)
       : context_(context),
         capture_(capture),
@@ -30,7 +30,7 @@ class OptionCommands {
  private:
   RunContext& context_;
   CaptureSettings& capture_;
-  ViewSources sources_;
+  MediaSources sources_;
   ChildPlacement& placement_;
   CaptureModeDialogPort& capture_dialog_;
 };

@@ -1,6 +1,6 @@
 #include "view/playback_commands.h"
 
-#include "view/status_texts.h"
+#include "serving/status_texts.h"
 
 namespace lumora {
 

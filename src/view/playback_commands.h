@@ -35,7 +35,7 @@ class PlaybackCommands final : public PlaybackEngine {
   void CommonEnd();
 
   RunContext& context_;
-  ViewState& state_;
+  ServedState& state_;
   ViewPorts ports_;
   std::unique_ptr<ListTimerPort> timer_;
   ListPlayer list_;

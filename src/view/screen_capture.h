@@ -37,7 +37,7 @@ class ScreenCapture final : public ScreenCapturePort {
 
  private:
   RunContext& context_;
-  ViewSources sources_;
+  MediaSources sources_;
   StatusPanes& status_;
   std::uint32_t data_play_capture_count_ = 0;
   std::uint32_t camera_capture_count_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // One slot per seam: a stable object the view's pieces hold on to, forwarding to whatever
-// implementation is plugged in (the Null one until the real one lands). So a seam can be
+// implementation is plugged in (the Null one until another is). So a seam can be
 // built from the view's parts after the view exists, without the pieces noticing.
 
 #include <memory>

@@ -4,12 +4,12 @@
 // stand-by settings dialog and StartStandby.
 
 #include "core/run_context.h"
+#include "serving/media_sources.h"
+#include "serving/served_state.h"
 #include "view/child_placement.h"
 #include "view/mode_controller.h"
 #include "view/view_ports.h"
 #include "view/view_seams.h"
-#include "view/view_sources.h"
-#include "view/view_state.h"
 
 namespace lumora {
 
@@ -21,7 +21,7 @@ class StandbyCommands {
     PlaybackEngine& playback;
   };
 
-  StandbyCommands(RunContext& context, ViewState& state, ViewSources sources,
+  StandbyCommands(RunContext& context, ServedState& state, MediaSources sources,
                   const ViewPorts& ports, ModeController& modes, ChildPlacement& placement,
                   Seams seams)
       : context_(context),
@@ -43,8 +43,8 @@ class StandbyCommands {
   void Leave();
 
   RunContext& context_;
-  ViewState& state_;
-  ViewSources sources_;
+  ServedState& state_;
+  MediaSources sources_;
   ViewPorts ports_;
   ModeController& modes_;
   ChildPlacement& placement_;

@@ -4,7 +4,7 @@
 
 namespace lumora {
 
-ViewCore::ViewCore(RunContext& context, ViewSources sources, const ViewPorts& ports)
+ViewCore::ViewCore(RunContext& context, MediaSources sources, const ViewPorts& ports)
     : context_(context),
       sources_(sources),
       ports_(ports),

@@ -1,6 +1,6 @@
 #pragma once
 // The view's logic put together (CChildView less its window): the shown state, the
-// pieces that decide, and the seams of the next Parts. The widget (view/qt/child_view.h)
+// pieces that decide, and the seams their work goes through. The widget (view/qt/child_view.h)
 // implements the ports, forwards every command and window event here and paints what the
 // display layout says. Main thread only.
 
@@ -9,6 +9,8 @@
 #include "board/task_signal.h"
 #include "core/run_context.h"
 #include "resources/command_ids.h"
+#include "serving/media_sources.h"
+#include "serving/served_state.h"
 #include "view/camera_commands.h"
 #include "view/child_placement.h"
 #include "view/display_layout.h"
@@ -19,17 +21,15 @@
 #include "view/seam_slots.h"
 #include "view/standby_commands.h"
 #include "view/view_ports.h"
-#include "view/view_sources.h"
-#include "view/view_state.h"
 
 namespace lumora {
 
 // What a seam's implementation may be built from; all of it outlives every seam.
 struct ViewParts {
   RunContext& context;
-  ViewState& state;
+  ServedState& state;
   CaptureSettings& capture;
-  ViewSources sources;
+  MediaSources sources;
   const ViewPorts& ports;
   ModeController& modes;      // the entries into data play and camera capture
   ChildPlacement& placement;  // PlaceSlider
@@ -39,12 +39,16 @@ struct ViewParts {
 class ViewCore {
  public:
   // Every seam starts as its Null implementation; plug the real ones in before StartView.
-  ViewCore(RunContext& context, ViewSources sources, const ViewPorts& ports);
+  ViewCore(RunContext& context, MediaSources sources, const ViewPorts& ports);
   ViewCore(const ViewCore&) = delete;
   ViewCore& operator=(const ViewCore&) = delete;
 
   ViewParts parts() {
     return {context_, state_, capture_, sources_, ports_, modes_, placement_, seams_.playback};
+  }
+  // What the stand-by service is built from.
+  ServingParts serving_parts() {
+    return {context_, state_, capture_, sources_, ports_.serving(), seams_.playback};
   }
   // Where the seams plug in (SeamSlots::...Plug).
   SeamSlots& seams() { return seams_; }
@@ -73,15 +77,15 @@ class ViewCore {
 
   // For painting.
   DisplayInputs display_inputs() const;
-  const ViewState& state() const { return state_; }
+  const ServedState& state() const { return state_; }
   const CaptureSettings& capture_settings() const { return capture_; }
 
  private:
   RunContext& context_;
-  ViewSources sources_;
+  MediaSources sources_;
   const ViewPorts& ports_;
   SeamSlots seams_;
-  ViewState state_;
+  ServedState state_;
   CaptureSettings capture_;
   CameraCommands cameras_;
   ChildPlacement placement_;

@@ -1,80 +1,16 @@
 #pragma once
-// The view's ports: everything the view's logic needs from the windows around it. The Qt
-// widgets of view/qt and the main frame implement them; tests plug in fakes that record what a
-// user would have seen and answer what a user would have chosen. Main thread only.
+// The view's ports: everything the view's logic needs from the windows around it, the serving
+// layer's ports and the view's own (the camera list, the file dialog). The Qt widgets of
+// view/qt and the main frame implement them; tests plug in fakes that record what a user would
+// have seen and answer what a user would have chosen. Main thread only.
 
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "sources/common/fit_rect.h"
-#include "sources/common/video_window_port.h"
+#include "serving/serving_ports.h"
 
 namespace lumora {
-
-class CameraVideoSurface;
-
-// Status bar panes of the main frame, addressed 0 to 3.
-namespace status_pane {
-inline constexpr int kMessage = 0;   // the platform's message line
-inline constexpr int kMode = 1;      // mode name
-inline constexpr int kPicture = 2;   // picture size or frame counter
-inline constexpr int kPosition = 3;  // movie position
-}  // namespace status_pane
-
-class StatusPanes {
- public:
-  virtual ~StatusPanes() = default;
-  // Sets the pane's text; it is painted with the window's next paint.
-  virtual void SetStatusText(int pane, const std::string& text) = 0;
-  // The same, with a longer form that shows while the pointer rests on the pane (a file name
-  // and its full path). Panes without tips show the text alone.
-  virtual void SetStatusTextWithTip(int pane, const std::string& text, const std::string& tip) {
-    static_cast<void>(tip);
-    SetStatusText(pane, text);
-  }
-};
-
-// The view's own window.
-class ViewSurface {
- public:
-  virtual ~ViewSurface() = default;
-  virtual ClientArea client_area() const = 0;
-  // Invalidate the whole client area, erase it and repaint at once; while a task signal is
-  // served, only invalidate (nothing is painted before its answer).
-  virtual void Redraw() = 0;
-  // Repaint later without erasing (the picture and the text).
-  virtual void Invalidate() = 0;
-};
-
-// A close request to the main window: the normal close path runs later, on the event loop.
-class CloseRequestPort {
- public:
-  virtual ~CloseRequestPort() = default;
-  virtual void PostCloseRequest() = 0;
-};
-
-// The position slider, control 200. A creation destroys the previous slider first.
-class SliderPort {
- public:
-  virtual ~SliderPort() = default;
-  // Range 0 .. stop_position / frames_per_step; its own 10 ms position timer runs.
-  virtual bool CreateForMovie(const VideoRect& rect, std::int64_t stop_position,
-                              std::int32_t frames_per_step) = 0;
-  // Range 0 .. highest_index; no timer.
-  virtual bool CreateForList(const VideoRect& rect, std::int32_t highest_index) = 0;
-  virtual bool exists() const = 0;
-  virtual void Destroy() = 0;
-  // Moves it and marks it for the next paint; nothing when there is no slider.
-  virtual void Place(const VideoRect& rect) = 0;
-  virtual std::int32_t position() const = 0;
-  virtual void SetPosition(std::int32_t position) = 0;
-  virtual std::int32_t frames_per_step() const = 0;
-  // While set, the position timer leaves the thumb alone.
-  virtual void SetDragging(bool dragging) = 0;
-};
 
 // The camera list, control 201: a drop-down list that is not editable. Every operation but
 // Create does nothing while the list does not exist.
@@ -95,30 +31,6 @@ class CameraListPort {
   virtual std::string selected_text() const = 0;
 };
 
-// The data play window, control 300: an empty, disabled child that holds the movie's
-// video window in stand-by.
-class DataPlayWindowPort {
- public:
-  virtual ~DataPlayWindowPort() = default;
-  // A visible child with an empty rectangle, then disabled.
-  virtual bool Create() = 0;
-  virtual bool exists() const = 0;
-  virtual void Destroy() = 0;
-  virtual void Place(const VideoRect& rect) = 0;
-  // The movie's video window inside it; null while the window does not exist.
-  virtual VideoWindowPort* video_window() = 0;
-};
-
-// The video windows the sources show their pictures in, children of the view.
-class VideoWindows {
- public:
-  virtual ~VideoWindows() = default;
-  virtual VideoWindowPort& movie_window() = 0;
-  virtual CameraVideoSurface& camera_window() = 0;
-  // The camera source does not hide its window when released; the view does.
-  virtual void HideCameraWindow() = 0;
-};
-
 struct OpenFileRequest {
   std::string filter;  // the string table's form: "description|patterns|..."
   std::string title;
@@ -133,42 +45,6 @@ class FileDialogPort {
   virtual std::optional<std::string> AskOpenFile(const OpenFileRequest& request) = 0;
 };
 
-// The board session as the view uses it.
-class BoardLink {
- public:
-  virtual ~BoardLink() = default;
-  // Opens the board if needed and starts the listener posting to the view.
-  virtual void Begin() = 0;
-  // The view goes away: withdraws the source type and stops the listener.
-  virtual void End() = 0;
-  virtual void StopListener() = 0;
-  // Starts a listener when none runs (the board opened if needed); a running one is kept.
-  virtual void EnsureListener() = 0;
-
-  // Serving a task signal: the board library's calls on the session's device.
-  // `header_and_colours`: the 40-byte header followed by its colour table; `rows` bottom-up.
-  // 0 written, else the library's non-zero result.
-  virtual std::int32_t WriteBMPImg(std::int32_t image_id,
-                                   std::span<const std::uint8_t> header_and_colours,
-                                   std::span<const std::uint8_t> rows) = 0;
-  // The remote commands after a picture of a list or folder was written; 0 or -1.
-  virtual std::int32_t NotifyImageWritten(std::int32_t image_id) = 0;
-  // Element `element` of image `image_id`; 0 or less when it has none.
-  virtual std::int32_t GetElementImgID(std::int32_t image_id, std::int32_t element) = 0;
-  virtual void ClearIPError() = 0;
-  virtual std::int32_t GetIPLastError() = 0;
-  // The answer to task `task_id`, with one error word.
-  virtual void SignalRespons(std::int32_t task_id, std::int32_t status, std::int32_t error) = 0;
-  // The listener reported that its wait failed: ask, reopen and listen again, or close.
-  virtual void Reconnect() = 0;
-};
-
-}  // namespace lumora
-
-namespace lumora {
-
-class MessagePort;
-
 // Every port of the view, as the composition root hands them over. Each piece of the view takes
 // the few it needs.
 struct ViewPorts {
@@ -182,6 +58,10 @@ struct ViewPorts {
   DataPlayWindowPort& data_play_window;
   VideoWindows& video_windows;
   BoardLink& board;
+
+  ServingPorts serving() const {
+    return {status, surface, close, messages, slider, data_play_window, video_windows, board};
+  }
 };
 
 }  // namespace lumora

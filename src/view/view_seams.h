@@ -1,11 +1,11 @@
 #pragma once
-// The seams where the next issues plug in: the playback engine, the stand-by service
-//, the screen capture and the three dialogs. The view
-// calls them at their points and does nothing of their work itself.
+// The seams between the view's commands and the pieces that do their work: the playback
+// engine, the stand-by service, the screen capture and the three dialogs. The view calls them
+// at their points and does nothing of their work itself.
 //
-// The Null implementations stand in until those are built: they report nothing and answer
-// "not handled" or failure, so a command that needs one does its own part up to the seam
-// and no further. Main thread only.
+// The Null implementations answer "not handled" or failure, so that a command whose piece is
+// missing (a test that builds the view alone) does its own part up to the seam and no further.
+// Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -13,13 +13,14 @@
 #include "board/task_signal.h"
 #include "core/compress_range_setting.h"
 #include "core/param_info.h"
+#include "serving/serving_parts.h"
+#include "serving/standby_service.h"
 
 namespace lumora {
 
 // Play, pause, stop, steps and the slider for movies and image lists.
-class PlaybackEngine {
+class PlaybackEngine : public ListPictures {
  public:
-  virtual ~PlaybackEngine() = default;
   // Commands 32774, 32775, 32776, 32811, 32812; false when not handled.
   virtual bool Play() = 0;
   virtual bool Pause() = 0;
@@ -31,22 +32,6 @@ class PlaybackEngine {
   // 0 playing, -1 the list could not be read (reported).
   virtual int StartListPlayback() = 0;
   virtual void StopListPlayback() = 0;
-  // 0 shown or nothing to show, -1 the picture could not be read (reported).
-  virtual int ShowListFrame() = 0;
-  // Picture `index` of the list will be shown next: it may be decoded ahead.
-  virtual void PrepareListFrame(std::int32_t /*index*/) {}
-};
-
-// Serving the board in stand-by.
-class StandbyService {
- public:
-  virtual ~StandbyService() = default;
-  // Starts serving the current record: 0 serving, -1 failed (reported).
-  virtual int StartStandby() = 0;
-  // One task signal, exactly as the listener posted it.
-  virtual void ServeTaskSignal(const TaskSignalEvent& event) = 0;
-  // The live status as one JSON object; empty when this service keeps none.
-  virtual std::string DescribeServing() { return {}; }
 };
 
 // The screen capture, command 32804.
@@ -113,12 +98,6 @@ class NullPlaybackEngine final : public PlaybackEngine {
   int StartListPlayback() override { return -1; }
   void StopListPlayback() override {}
   int ShowListFrame() override { return -1; }
-};
-
-class NullStandbyService final : public StandbyService {
- public:
-  int StartStandby() override { return -1; }
-  void ServeTaskSignal(const TaskSignalEvent&) override {}
 };
 
 class NullScreenCapture final : public ScreenCapturePort {

@@ -2,6 +2,7 @@
 // emulator raising task signals, and board memory read back with kt410-board dump.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -611,6 +612,32 @@ TEST_F(StandbyEndToEndTest, JournalNamesThePictureEveryImageReceived) {
   }
 }
 
+// A picture that cannot be read in host stand-by leaves the one before it on show: the journal
+// names that picture, which the board received, not the file that failed.
+TEST_F(StandbyEndToEndTest, JournalNamesThePictureWrittenWhenTheNextCannotBeRead) {
+  const fs::path journal = dir_ / "served.jsonl";
+  ::setenv("LUMORA2_JOURNAL", journal.c_str(), 1);
+  std::ofstream(dir_ / "broken.bmp") << "not a picture";
+  const fs::path list = dir_ / "broken.lst";
+  std::ofstream(list, std::ios::binary) << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=3\r\n"
+                                        << (pictures_ / "p0.bmp").string() << "\r\n"
+                                        << (dir_ / "broken.bmp").string() << "\r\n"
+                                        << (pictures_ / "p2.bmp").string() << "\r\n";
+  Launch("3", list.string(), "0");
+  for (int i = 0; i < 3; ++i)
+    ASSERT_NE(Signal(1).status, -1) << tool_->Stderr();
+  // p0, then p0 again (the broken picture is not shown), then p2.
+  const std::vector<nlohmann::json> lines = JournalLines(journal, 3);
+  ASSERT_EQ(lines.size(), 3u);
+  std::vector<int> journalled;
+  for (const nlohmann::json& line : lines) {
+    ASSERT_EQ(line["pictures"].size(), 1u) << line.dump();
+    journalled.push_back(PictureOfFile(line["pictures"][0]["file"]));
+    EXPECT_EQ(line["pictures"][0]["list_index"].get<int>(), journalled.back()) << line.dump();
+  }
+  EXPECT_EQ(journalled, (std::vector<int>{0, 0, 2}));
+}
+
 // A journal that cannot be written is reported once; every signal is still served.
 TEST_F(StandbyEndToEndTest, JournalOnAFullDiskIsReportedOnceAndServingGoesOn) {
   ::setenv("LUMORA2_JOURNAL", "/dev/full", 1);
@@ -703,6 +730,47 @@ TEST_F(StatusEndToEndTest, ServingToolTellsWhereItStandsAndWhatItAnswered) {
   EXPECT_NE(text.out.find("WakeupMode 2"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("answered     2"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("journal      " + journal.string()), std::string::npos) << text.out;
+}
+
+// A journal that is a pipe nobody reads, or whose reader stopped reading, never holds the
+// tool: every signal is answered, the records it could not write are counted, reported once and
+// shown in the status, and a close request ends the tool.
+TEST_F(StatusEndToEndTest, AJournalPipeNobodyReadsNeverHoldsTheTool) {
+  for (const bool reader_stops : {false, true}) {
+    SCOPED_TRACE(reader_stops ? "a reader that stops reading" : "no reader");
+    const fs::path pipe = dir_ / (reader_stops ? "stalled.fifo" : "unread.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // The reader takes nothing: 400 records are more than the pipe holds.
+    const int reader = reader_stops ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    ::setenv("LUMORA2_JOURNAL", pipe.c_str(), 1);
+    Launch("3", ListFile(), "0");
+    const auto served = emulator_.Tool("--timeout 20000 signal --board 0 --image 1 --count 400");
+    EXPECT_EQ(served.status, 0) << served.output;
+    int answered = 0;
+    for (std::size_t at = served.output.find("status 0 error 0"); at != std::string::npos;
+         at = served.output.find("status 0 error 0", at + 1))
+      ++answered;
+    EXPECT_EQ(answered, 400);
+    std::uint64_t lost = 0;
+    EXPECT_TRUE(Eventually(
+        [&] {
+          const HostStatus status = Status({"--board", "0", "--json"});
+          lost = status.json.value("journal_lost", std::uint64_t{0});
+          return lost > 0;
+        },
+        500));
+    EXPECT_LE(lost, 400u);
+    const auto closed = emulator_.Tool("--timeout 20000 close-request --board 0");
+    EXPECT_NE(closed.output.find("status 0 error 0"), std::string::npos) << closed.output;
+    EXPECT_EQ(tool_->Wait(), 0);
+    const std::string err = tool_->Stderr();
+    const std::string report = "Journal " + pipe.string() + ": ";
+    const std::size_t first = err.find(report);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(report, first + 1), std::string::npos) << err;
+    if (reader >= 0)
+      ::close(reader);
+  }
 }
 
 TEST_F(StatusEndToEndTest, ToolInDataPlayIsNotServing) {

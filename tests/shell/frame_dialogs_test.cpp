@@ -127,7 +127,7 @@ constexpr const char* kTwoPictures =
 
 TEST_F(FrameDialogsTest, CreateListOpensTheNewEditorAndLeavesTheViewAsItWas) {
   MakeFrame();
-  const ViewState before = frame_->view()->core().state();
+  const ServedState before = frame_->view()->core().state();
   int lines = -1;
   const QString caption = Answer(CommandId::kCreateList, [&](QDialog& dialog) {
     lines = Control<QListWidget>(dialog, 1005)->count();

@@ -13,12 +13,12 @@
 #include <cstdlib>
 
 #include "core/text_convert.h"
+#include "serving/status_texts.h"
 #include "shell/qt/main_frame.h"
 #include "support/temp_dir.h"
 #include "support/test_run_context.h"
 #include "view/qt/child_view.h"
 #include "view/qt/task_signal_qevent.h"
-#include "view/status_texts.h"
 #include "view/view_fakes.h"
 
 namespace lumora {

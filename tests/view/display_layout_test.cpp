@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "serving/slider_model.h"
 #include "view/command_rules.h"
-#include "view/slider_model.h"
 
 namespace lumora {
 namespace {

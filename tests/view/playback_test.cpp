@@ -10,17 +10,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "resources/string_table.h"
+#include "serving/slider_model.h"
 #include "sources/pictures/bitmap_file_reader.h"
+#include "sources/pictures/picture_prefetcher.h"
 #include "support/movie_test_support.h"
+#include "support/process.h"
 #include "support/qt_application.h"
 #include "support/temp_dir.h"
 #include "support/test_run_context.h"
-#include "view/picture_prefetcher.h"
 #include "view/screen_capture.h"
-#include "view/slider_model.h"
 #include "view/view_core.h"
 #include "view_fakes.h"
 
@@ -89,13 +91,13 @@ class PlaybackTest : public ::testing::Test, protected testing::ViewPortFakes {
   }
   CommandStates& States() { return context_->command_states(); }
   std::string Pane(int pane) { return status_.panes[pane]; }
-  ViewState& State() { return core_.parts().state; }
+  ServedState& State() { return core_.parts().state; }
 
   testing::TempDir dir_{"lumora2-playback"};
   testing::TestRunContext context_;
   DSFunction movie_{messages_, nullptr};
   DSFunctionCam camera_{messages_, ListSystemCameras};
-  ViewCore core_{*context_, ViewSources{movie_, camera_}, ports_};
+  ViewCore core_{*context_, MediaSources{movie_, camera_}, ports_};
   testing::FakeListTimer* timer_ = nullptr;
   PlaybackCommands* playback_ = nullptr;
 };
@@ -310,11 +312,12 @@ TEST_F(PlaybackTest, APictureStillHeldIsNeverOverwritten) {
 // The pictures a list shows, decoded ahead one at a time.
 class PicturePrefetcherTest : public ::testing::Test {
  protected:
-  // Picture i: 3 x 2 at 24 bits with every byte i.
-  std::filesystem::path Picture(int i) {
+  // Picture i: 3 x 2 at 24 bits with every byte i, in "q<i>.bmp" or the file `name`.
+  std::filesystem::path Picture(int i, const std::string& name = {}) {
     std::optional<FrameBitmap> frame = FrameBitmap::Create(3, 2, 24);
     std::fill(frame->pixels.begin(), frame->pixels.end(), static_cast<std::uint8_t>(i));
-    const std::filesystem::path path = dir_ / ("q" + std::to_string(i) + ".bmp");
+    const std::filesystem::path path =
+        dir_ / (name.empty() ? "q" + std::to_string(i) + ".bmp" : name);
     const std::vector<std::uint8_t> bytes = WriteBitmapFile(*frame);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -370,20 +373,67 @@ TEST_F(PicturePrefetcherTest, APictureThatCannotBeDecodedIsLeftToTheCaller) {
   EXPECT_FALSE(prefetcher_.Take(0, dir_ / "broken.png"));
 }
 
-TEST_F(PicturePrefetcherTest, PreparedPicturesLeftBehindAreDroppedWhenItEnds) {
+// The picture handed over is the file as it is when it is taken: one replaced (in place or by
+// another file under its name) or deleted after it was prepared is left to the caller, who then
+// decodes it, or meets its failure, there.
+TEST_F(PicturePrefetcherTest, APictureChangedAfterItWasPreparedIsNotHandedOver) {
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> change;
+  } cases[] = {
+      {"written over", [this](const std::filesystem::path&) { Picture(7, "shown.bmp"); }},
+      {"replaced",
+       [this](const std::filesystem::path& path) {
+         std::filesystem::rename(Picture(8, "other.bmp"), path);
+       }},
+      {"deleted", [](const std::filesystem::path& path) { std::filesystem::remove(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path path = Picture(1, "shown.bmp");
+    const std::uint64_t finished = prefetcher_.decodes_finished();
+    prefetcher_.Prepare(0, path);
+    ASSERT_TRUE(testing::Eventually([&] { return prefetcher_.decodes_finished() > finished; }));
+    c.change(path);
+    EXPECT_FALSE(prefetcher_.Take(0, path));
+  }
+  // Unchanged, it is handed over.
+  const std::filesystem::path path = Picture(2, "shown.bmp");
+  prefetcher_.Prepare(0, path);
+  const std::optional<FrameBitmap> taken = prefetcher_.Take(0, path);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->pixels.at(0), 2);
+}
+
+TEST_F(PicturePrefetcherTest, PreparedPicturesLeftBehindGiveTheirMemoryBack) {
+  const std::filesystem::path path = Picture(1);
+  // A decoded picture dropped, then one left behind when the prefetcher ends: each time the
+  // next decode finds the memory again.
+  const struct {
+    const char* name;
+    bool drop;  // else the prefetcher ends with it
+  } cases[] = {{"dropped", true}, {"left when it ends", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      PicturePrefetcher prefetcher(frames_);
+      prefetcher.Prepare(0, path);
+      ASSERT_TRUE(testing::Eventually([&] { return prefetcher.decodes_finished() == 1; }));
+      if (c.drop)
+        prefetcher.Drop();
+    }
+    FrameBitmap fresh = frames_.Fresh();
+    EXPECT_GE(fresh.pixels.capacity(), 3u * 2u * 3u);
+  }
   // Jobs replaced, dropped and left in flight while the prefetcher is destroyed: nothing leaks
   // or races (the sanitizer builds watch this).
   for (int round = 0; round < 20; ++round) {
     PicturePrefetcher prefetcher(frames_);
-    const std::filesystem::path path = Picture(round % 4);
-    prefetcher.Prepare(round, path);
+    prefetcher.Prepare(round, Picture(round % 4));
     if (round % 2 == 0)
       prefetcher.Drop();
     prefetcher.Prepare(round + 1, path);
   }
-  FrameBitmap fresh = frames_.Fresh();
-  EXPECT_EQ(fresh.width, 0);
-  EXPECT_EQ(fresh.height, 0);
 }
 
 // Shared pictures give their memory back only when their last holder lets go.

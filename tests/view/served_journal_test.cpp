@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/journal_file.h"
+#include "serving/served_journal.h"
 #include "support/temp_dir.h"
-#include "view/served_journal.h"
 
 namespace lumora {
 namespace {

@@ -11,13 +11,13 @@
 #include <fstream>
 
 #include "core/text_convert.h"
+#include "serving/standby_server.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "support/movie_test_support.h"
 #include "support/temp_dir.h"
 #include "support/test_run_context.h"
 #include "view/command_rules.h"
 #include "view/playback_commands.h"
-#include "view/standby_server.h"
 #include "view/view_core.h"
 #include "view_fakes.h"
 
@@ -38,7 +38,8 @@ class StandbyPlaybackTest : public ::testing::Test, protected testing::ViewPortF
     timer_ = timer.get();
     core_.seams().playback.Plug(
         std::make_unique<PlaybackCommands>(core_.parts(), std::move(timer)));
-    core_.seams().standby.Plug(std::make_unique<StandbyServer>(core_.parts(), &camera_board_));
+    core_.seams().standby.Plug(
+        std::make_unique<StandbyServer>(core_.serving_parts(), &camera_board_));
   }
   ~StandbyPlaybackTest() override {
     core_.Destroy();
@@ -104,7 +105,7 @@ class StandbyPlaybackTest : public ::testing::Test, protected testing::ViewPortF
   testing::RecordingBoard camera_board_;
   DSFunction movie_{messages_, &movie_board_};
   DSFunctionCam camera_{messages_, ListSystemCameras};
-  ViewCore core_{*context_, ViewSources{movie_, camera_}, ports_};
+  ViewCore core_{*context_, MediaSources{movie_, camera_}, ports_};
   testing::FakeListTimer* timer_ = nullptr;
 };
 

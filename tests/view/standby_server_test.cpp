@@ -1,7 +1,7 @@
 // The stand-by service against fake ports: how each source starts, how each signal is answered
 // and how the list moves on. The end-to-end tests run the same against the real board.
 
-#include "view/standby_server.h"
+#include "serving/standby_server.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,10 @@
 #include <functional>
 
 #include "core/text_convert.h"
+#include "serving/list_frame_writer.h"
 #include "support/temp_dir.h"
 #include "support/test_run_context.h"
-#include "view/list_frame_writer.h"
+#include "view/view_core.h"
 #include "view_fakes.h"
 
 namespace lumora {
@@ -25,7 +26,7 @@ using Response = testing::FakeBoardLink::Response;
 // write tells which picture it carried; hands on each picture it was asked to prepare ahead.
 class IndexShowingPlayback final : public PlaybackEngine {
  public:
-  IndexShowingPlayback(ViewState& state, std::function<void(int)> prepared)
+  IndexShowingPlayback(ServedState& state, std::function<void(int)> prepared)
       : state_(state), prepared_(std::move(prepared)) {}
   bool Play() override { return false; }
   bool Pause() override { return false; }
@@ -41,13 +42,14 @@ class IndexShowingPlayback final : public PlaybackEngine {
     auto frame = FrameBitmap::Create(1, 1, 8);
     frame->pixels[0] = static_cast<std::uint8_t>(state_.list_index);
     state_.frame_bitmap = std::make_shared<const FrameBitmap>(std::move(*frame));
+    state_.frame_index = state_.list_index;
     state_.list_shown = true;
     return 0;
   }
   void PrepareListFrame(std::int32_t index) override { prepared_(index); }
 
  private:
-  ViewState& state_;
+  ServedState& state_;
   std::function<void(int)> prepared_;
 };
 
@@ -60,13 +62,13 @@ class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFak
   ViewCore& Start(SourceType type, const std::string& name, std::int32_t loop_mode = 0) {
     context_->ReplaceRecord(testing::StandbyRecord(context_->record(), type, name, loop_mode));
     context_->settings().wakeup_mode = WakeupMode::kHost;
-    core_ = std::make_unique<ViewCore>(*context_, ViewSources{movie_, camera_}, ports_);
+    core_ = std::make_unique<ViewCore>(*context_, MediaSources{movie_, camera_}, ports_);
     core_->seams().playback.Plug(
         std::make_unique<IndexShowingPlayback>(core_->parts().state, [this](int index) {
           prepared_.push_back(index);
           answers_before_prepare_.push_back(static_cast<int>(board_.responses.size()));
         }));
-    core_->seams().standby.Plug(std::make_unique<StandbyServer>(core_->parts(), nullptr));
+    core_->seams().standby.Plug(std::make_unique<StandbyServer>(core_->serving_parts(), nullptr));
     core_->StartView();
     return *core_;
   }

@@ -38,7 +38,7 @@ class ViewCoreTest : public ::testing::Test, protected testing::ViewPortFakes {
 
   ViewCore& Core() {
     if (!core_) {
-      core_ = std::make_unique<ViewCore>(*context_, ViewSources{movie_, camera_}, ports_);
+      core_ = std::make_unique<ViewCore>(*context_, MediaSources{movie_, camera_}, ports_);
       auto playback = std::make_unique<testing::FakePlayback>(log_);
       core_->seams().playback.Plug(std::move(playback));
       auto standby = std::make_unique<testing::FakeStandby>(log_);

@@ -133,4 +133,15 @@ bool WriteFileAtomically(const std::filesystem::path& path,
   return ok;
 }
 
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return std::nullopt;
+  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::uint64_t>(st.st_size),
+                      st.st_ctim.tv_sec * kNsPerSecond + st.st_ctim.tv_nsec,
+                      st.st_mtim.tv_sec * kNsPerSecond + st.st_mtim.tv_nsec};
+}
+
 }  // namespace lumora

@@ -25,6 +25,20 @@ std::optional<RegularFile> OpenRegularFile(const std::filesystem::path& path);
 // True when `path` opens as a regular file (see OpenRegularFile); never blocks.
 bool IsReadableRegularFile(const std::filesystem::path& path);
 
+// What tells one state of a file from another: the file itself, its size and its last change.
+// Equal identities mean the bytes read before are still the file's.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t changed_ns = 0;   // status change
+  std::int64_t modified_ns = 0;  // contents
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at `path` (following links); nullopt when it cannot be had.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+
 // Reads up to out.size() bytes at `offset`; the count read (short only at the end of the file),
 // or -1 on a read error (errno set).
 std::int64_t ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out);

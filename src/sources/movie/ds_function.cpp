@@ -17,10 +17,6 @@ extern "C" {
 namespace lumora {
 namespace {
 
-std::chrono::steady_clock::time_point WaitDeadline() {
-  return std::chrono::steady_clock::now() + DSFunction::kWaitBound;
-}
-
 // `picture` as the board takes it, into `sample`. The string of the failure, 0 when converted.
 std::uint32_t ConvertSample(FrameConverter& converter, const AVFrame& picture,
                             const VideoSubtype& subtype, std::vector<std::uint8_t>& sample) {
@@ -215,16 +211,26 @@ void DSFunction::PresentDelivered() {
     ShowFrame(std::move(delivery->frame), std::move(delivery->image));
 }
 
+std::chrono::steady_clock::time_point DSFunction::WaitDeadline() const {
+  return std::chrono::steady_clock::now() + wait_bound_;
+}
+
 bool DSFunction::HaltPlayback(std::chrono::steady_clock::time_point deadline) {
   if (!playback_.joinable())
     return true;
   playback_.request_stop();
   {
     std::unique_lock lock(mailbox_mutex_);
-    if (!mailbox_changed_.wait_until(lock, deadline, [this] { return playback_finished_; }))
+    const auto finished = [this] { return playback_finished_; };
+    // A read ahead is one frame's decoding, which the operation waiting here would otherwise do
+    // itself: it is waited for however long it takes, never failed for its time.
+    if (reading_ahead_)
+      mailbox_changed_.wait(lock, finished);
+    else if (!mailbox_changed_.wait_until(lock, deadline, finished))
       return false;
   }
   playback_.join();
+  reading_ahead_ = false;
   FollowEnd();
   std::optional<Delivery> delivery;
   MovieFramePtr held_back;
@@ -262,6 +268,8 @@ void DSFunction::PrepareStep(std::int32_t count, std::int32_t mode) {
 }
 
 void DSFunction::ReadAhead(std::int64_t index) {
+  ++read_ahead_counts_.started;
+  reading_ahead_ = true;
   {
     std::lock_guard lock(mailbox_mutex_);
     playback_finished_ = false;
@@ -292,8 +300,10 @@ void DSFunction::ReadAhead(std::int64_t index) {
 void DSFunction::ShowFrame(MovieFramePtr frame, std::shared_ptr<const DisplayImage> image) {
   if (prepared_ && prepared_->frame != frame)
     prepared_.reset();  // read ahead for a step that went elsewhere
-  if (!image && prepared_)
+  if (!image && prepared_ && prepared_->image) {
     image = std::move(prepared_->image);
+    ++read_ahead_counts_.images_used;
+  }
   position_ = PositionOf(frame->index);
   current_ = std::move(frame);
   if (window_ != nullptr) {
@@ -530,6 +540,7 @@ int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_
     frame = current_;  // converted ahead, while the board waited for nothing
     sample = std::move(prepared_->sample);
     prepared_.reset();
+    ++read_ahead_counts_.samples_used;
   } else {
     frame = TakeCurrentSample(sample);
   }

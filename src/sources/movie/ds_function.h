@@ -65,7 +65,7 @@ class DSFunction final : public QObject {
   // The strip at the bottom of the owner's client area left for the text and the slider.
   static constexpr std::int32_t kReservedBottom = 43;
   // How long an operation waits for the playback thread to stop, or for a frame while playing,
-  // before it fails.
+  // before it fails (a read ahead is waited for without a bound: it is one frame's decoding).
   static constexpr std::chrono::milliseconds kWaitBound{3000};
   // One step of media time: 0.3 s.
   static constexpr std::int64_t kMediaTimeStep = 3'000'000;
@@ -110,7 +110,7 @@ class DSFunction final : public QObject {
   // so that the step and the write that follow find them ready. Nothing when the movie plays,
   // stands at its stop position, or when the step depends on an end not yet checked (the step
   // checks it first). Any operation that needs the decoder takes it back first; a failure is
-  // met again, and reported, where it always was.
+  // met again, and reported, by the operation that needs the frame.
   void PrepareStep(std::int32_t count, std::int32_t mode);
 
   VideoRect FitRect(std::int32_t area_width, std::int32_t area_height);
@@ -146,6 +146,18 @@ class DSFunction final : public QObject {
   // Time stamp of the frame on show in microseconds from the first frame; -1 when not opened.
   std::int64_t current_frame_time_us() const;
 
+  // What PrepareStep saved: the reads ahead it started, and how many of the pictures shown and
+  // samples written came from one instead of being decoded or converted again. Costs only:
+  // nothing shown or written depends on them.
+  struct ReadAheadCounts {
+    std::int64_t started = 0;
+    std::int64_t images_used = 0;
+    std::int64_t samples_used = 0;
+  };
+  const ReadAheadCounts& read_ahead_counts() const { return read_ahead_counts_; }
+  // kWaitBound unless set (a test that needs the bound to run out).
+  void set_wait_bound(std::chrono::milliseconds bound) { wait_bound_ = bound; }
+
  private:
   struct Delivery {
     MovieFramePtr frame;
@@ -163,6 +175,7 @@ class DSFunction final : public QObject {
     std::int64_t position = 0;
   };
   StepGoal GoalOfStep(std::int32_t count, std::int32_t mode) const;
+  std::chrono::steady_clock::time_point WaitDeadline() const;
   void ReadAhead(std::int64_t index);
 
   void StartPlayback();
@@ -212,6 +225,10 @@ class DSFunction final : public QObject {
   // What the last PrepareStep read ahead, once the decoder is back; used by the next ShowFrame
   // and board write of that frame.
   std::optional<Prepared> prepared_;
+  ReadAheadCounts read_ahead_counts_;
+  std::chrono::milliseconds wait_bound_ = kWaitBound;
+  // The playback thread runs a read ahead, not the movie's playing.
+  bool reading_ahead_ = false;
   // The playback thread's converters for what it reads ahead (used by whichever thread holds
   // the decoder).
   FrameConverter ahead_sample_converter_;

@@ -405,8 +405,8 @@ void MovieDecoder::CheckEnd(std::int64_t keep_from) {
       }
     }
   }
-  // Otherwise (or when the end did not come out), the check open used to make, from the state
-  // open left: the last frame is read, else the one before it, at most kSeekAttempts times.
+  // Otherwise (or when the end did not come out), the end is checked from the state open left:
+  // the last frame is read, else the one before it, at most kSeekAttempts times.
   read_ahead_.clear();
   input_ended_ = true;
   last_index_ = -1;

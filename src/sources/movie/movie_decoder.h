@@ -6,8 +6,8 @@
 // keyframe before it and decoding forward.
 //
 // The end is found lazily. A damaged end (a truncated last packet) may not decode; the movie then
-// ends at the last frame that does, checked as open used to check it: the last frame is read, and
-// when it cannot be, the one before it, at most three times. Open does not decode the end (for a
+// ends at the last frame that does: the last frame is read, and when it cannot be, the one
+// before it, at most three times. Open does not decode the end (for a
 // long group of pictures that costs more than reading every packet): frame_count() is the
 // index's count until the end is checked, which happens the first time one of the frames the
 // check may take away is read and fails, or the last frame is read, or CheckEnd is called.

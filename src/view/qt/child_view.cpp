@@ -6,13 +6,13 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 
+#include "serving/standby_server.h"
 #include "view/playback_commands.h"
 #include "view/qt/frame_image.h"
 #include "view/qt/qt_list_timer.h"
 #include "view/qt/task_signal_qevent.h"
 #include "view/qt/view_font.h"
 #include "view/screen_capture.h"
-#include "view/standby_server.h"
 
 namespace lumora {
 namespace {
@@ -52,13 +52,13 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
              data_play_window_,
              *this,
              environment.board},
-      core_(std::make_unique<ViewCore>(context, ViewSources{movie_, camera_}, ports_)),
+      core_(std::make_unique<ViewCore>(context, MediaSources{movie_, camera_}, ports_)),
       font_(ViewTextFont(context.identity().lang)) {
   core_->seams().playback.Plug(
       std::make_unique<PlaybackCommands>(core_->parts(), std::make_unique<QtListTimer>()));
   core_->seams().capture.Plug(std::make_unique<ScreenCapture>(core_->parts()));
   core_->seams().standby.Plug(
-      std::make_unique<StandbyServer>(core_->parts(), environment.board_writer));
+      std::make_unique<StandbyServer>(core_->serving_parts(), environment.board_writer));
   next_picture_.setSingleShot(true);
   connect(&next_picture_, &QTimer::timeout, this, [this] { ShowHeld(); });
   setObjectName(QStringLiteral("view"));
@@ -233,7 +233,7 @@ void CChildView::FollowPicture(const std::shared_ptr<const FrameBitmap>& frame, 
 }
 
 void CChildView::PaintText(QPainter& painter, const DisplayInputs& in) {
-  const ViewState& state = core_->state();
+  const ServedState& state = core_->state();
   if (state.source_text.empty())
     return;
   const QString text = QString::fromStdString(state.source_text + state.source_suffix);

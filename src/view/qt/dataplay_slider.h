@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "view/slider_model.h"
+#include "serving/slider_model.h"
 #include "view/view_ports.h"
 
 namespace lumora {

@@ -203,14 +203,19 @@ TEST_F(PlaybackTest, AStepReadAheadShowsAndWritesWhatTheStepWouldWithoutIt) {
     std::int32_t prepare_count, prepare_mode;  // the step prepared for
     std::int32_t count, mode;                  // the step taken (mode -1: a jump to `count`)
     std::int64_t expected;
+    // The step shows the picture read ahead: it is the one prepared for, and its frame is not
+    // one that the end check, still to come, may take away (frame 46 of this movie).
+    bool read_ahead;
   };
   const Move moves[] = {
-      {1, 0, 5, -1, 5},   {1, 0, 1, 0, 6},  {3, 0, 3, 0, 9},    {15, 1, 15, 1, 24},
-      {1, 0, 12, -1, 12}, {2, 0, 1, 0, 13}, {1, 0, 44, -1, 44}, {1, 0, 1, 0, 45},
-      {1, 0, 1, 0, 46},   {1, 0, 1, 0, 47}, {1, 0, 1, 0, 48},   {1, 0, 1, 0, 49},
+      {1, 0, 5, -1, 5, false},   {1, 0, 1, 0, 6, true},     {3, 0, 3, 0, 9, true},
+      {15, 1, 15, 1, 24, true},  {1, 0, 12, -1, 12, false}, {2, 0, 1, 0, 13, false},
+      {1, 0, 44, -1, 44, false}, {1, 0, 1, 0, 45, true},    {1, 0, 1, 0, 46, false},
+      {1, 0, 1, 0, 47, true},    {1, 0, 1, 0, 48, true},    {1, 0, 1, 0, 49, true},
   };
   for (const Move& move : moves) {
     SCOPED_TRACE(move.expected);
+    const std::int64_t used_before = source_.read_ahead_counts().images_used;
     source_.PrepareStep(move.prepare_count, move.prepare_mode);
     const int done =
         move.mode < 0 ? source_.SeekTo(move.count) : source_.Step(move.count, move.mode);
@@ -223,12 +228,33 @@ TEST_F(PlaybackTest, AStepReadAheadShowsAndWritesWhatTheStepWouldWithoutIt) {
     ASSERT_NE(window_.last_image, nullptr);
     ASSERT_NE(plain_window.last_image, nullptr);
     EXPECT_TRUE(window_.last_image->pixels == plain_window.last_image->pixels);
+    EXPECT_EQ(source_.read_ahead_counts().images_used - used_before, move.read_ahead ? 1 : 0);
   }
-  // At the end: nothing to read ahead, and the step reports the end as it always did.
+  EXPECT_EQ(plain.read_ahead_counts().started, 0);
+  // At the end: nothing to read ahead, and the step reports the end.
   source_.PrepareStep(1, 0);
   EXPECT_EQ(source_.Step(1, 0), 1);
   EXPECT_EQ(plain.Step(1, 0), 1);
   plain.Release();
+}
+
+// A read ahead that takes longer than the source waits for its playback thread (here: any
+// time at all) is still one frame's decoding: the step waits for it and succeeds, with the
+// frame it would reach without it.
+TEST_F(PlaybackTest, AStepNeverFailsForTheTimeItsReadAheadTakes) {
+  source_.Init();
+  ASSERT_EQ(source_.OpenFile(TestMovie("h264.mp4"), {}), 0);
+  ASSERT_EQ(source_.AttachVideoWindow(window_), 0);
+  ASSERT_EQ(source_.Pause(), 0);
+  source_.set_wait_bound(std::chrono::milliseconds(0));
+  for (std::int64_t frame = 3; frame <= 30; frame += 3) {
+    SCOPED_TRACE(frame);
+    source_.PrepareStep(3, 0);
+    ASSERT_EQ(source_.Step(3, 0), 0);
+    EXPECT_EQ(source_.GetPosition(), frame);
+    ExpectShowing(frame);
+  }
+  EXPECT_GT(source_.read_ahead_counts().started, 0);
 }
 
 TEST_F(PlaybackTest, ReleaseEndsAReadAheadInFlight) {

@@ -1,5 +1,8 @@
-#include "view/served_journal.h"
+#include "serving/served_journal.h"
 
+#include <pthread.h>
+
+#include <csignal>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -78,7 +81,9 @@ void ServedJournal::Queue(ServedRecord record) {
   {
     std::lock_guard lock(mutex_);
     if (queue_.size() >= kMaxQueued) {
-      ++dropped_;
+      ++lost_;
+      if (!failure_)
+        failure_ = JournalFailure{path_, 0};
       return;
     }
     queue_.push_back(std::move(record));
@@ -86,6 +91,11 @@ void ServedJournal::Queue(ServedRecord record) {
   }
   if (wake)
     queued_.notify_one();
+}
+
+std::uint64_t ServedJournal::lost() {
+  std::lock_guard lock(mutex_);
+  return lost_;
 }
 
 std::optional<JournalFailure> ServedJournal::TakeFailure() {
@@ -97,6 +107,11 @@ std::optional<JournalFailure> ServedJournal::TakeFailure() {
 }
 
 void ServedJournal::WriterMain(std::stop_token stop, std::uint64_t max_bytes) {
+  // A pipe whose reader has gone fails the write (EPIPE) instead of ending the program.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
   JournalFile file(path_, max_bytes);
   std::vector<ServedRecord> batch;
   std::string lines;
@@ -116,12 +131,15 @@ void ServedJournal::WriterMain(std::stop_token stop, std::uint64_t max_bytes) {
       lines += JournalLine(record);
       lines += '\n';
     }
-    batch.clear();
-    if (const int error = file.Append(lines); error != 0) {
+    std::size_t kept = 0;
+    const int error = file.Append(lines, &kept);
+    if (kept < batch.size()) {
       std::lock_guard lock(mutex_);
+      lost_ += batch.size() - kept;
       if (!failure_)
         failure_ = JournalFailure{path_, error};
     }
+    batch.clear();
   }
 }
 

@@ -1,4 +1,4 @@
-#include "view/status_texts.h"
+#include "serving/status_texts.h"
 
 #include "resources/string_ids.h"
 #include "resources/string_table.h"

@@ -1,14 +1,16 @@
 #pragma once
 // The live status of a running tool, as `lumora2-host status` shows it: what it serves, where
 // the source stands, the capture settings, how many signals it answered and how fast, the last
-// answer and the journal. Read on the main thread between events, so it sees a whole state.
+// answer and the journal. Read by the thread that serves, between signals, so it sees a whole
+// state.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "view/served_log.h"
-#include "view/view_core.h"
+#include "serving/served_log.h"
+#include "serving/served_source.h"
+#include "serving/serving_parts.h"
 
 namespace lumora {
 
@@ -30,14 +32,17 @@ struct ServingStatus {
   std::uint64_t answered = 0;
   double answers_per_second = 0.0;
   std::optional<LastAnswer> last_answer;
-  std::string journal;  // empty: no journal
+  std::string journal;             // empty: no journal
+  std::uint64_t journal_lost = 0;  // records the journal could not keep
 };
 
 // The source as the journal and the status name it: "camera", "movie", "list", "folder" or
 // "none", taken from the record in stand-by and from the mode otherwise.
-std::string ServedSourceType(const RunContext& context, const ViewState& state);
+std::string ServedSourceType(const RunContext& context, const ServedState& state);
 
-ServingStatus DescribeServing(ViewParts parts, const ServedLog& log);
+// What `source`, the table of the kind being served, and the rest of the parts say now.
+ServingStatus DescribeServing(const ServingParts& parts, const ServedSource& source,
+                              const ServedLog& log);
 // One JSON object (UTF-8), what the status request answers.
 std::string ServingStatusJson(const ServingStatus& status);
 

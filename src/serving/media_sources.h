@@ -1,15 +1,15 @@
 #pragma once
-// The view's two media sources (one of each for the life of the view), owned by the
-// composition root and lent to the pieces of the view.
+// The movie and camera sources (one of each for the life of the window), owned by the
+// composition root and lent to stand-by and the view's commands.
 
 #include "core/app_settings.h"
+#include "serving/serving_ports.h"
 #include "sources/camera/ds_function_cam.h"
 #include "sources/movie/ds_function.h"
-#include "view/view_ports.h"
 
 namespace lumora {
 
-struct ViewSources {
+struct MediaSources {
   DSFunction& movie;
   DSFunctionCam& camera;
 };

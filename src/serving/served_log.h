@@ -4,7 +4,7 @@
 // The serve path calls Begin when a signal arrives, Picture at each write and Answered right
 // after the answer went out; Answered queues one journal record and returns.
 //
-// Threads: main thread only (the journal's writer thread is the journal's own).
+// Threads: the thread that serves (the journal's writer thread is the journal's own).
 
 #include <chrono>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "view/served_journal.h"
+#include "serving/served_journal.h"
 
 namespace lumora {
 
@@ -36,6 +36,8 @@ class ServedLog {
   bool journaling() const { return journal_ != nullptr; }
   // The journal's file, empty when there is none.
   std::string journal_path() const { return journal_ ? journal_->path() : std::string(); }
+  // Records the journal could not keep.
+  std::uint64_t journal_lost() const { return journal_ ? journal_->lost() : 0; }
 
   // A signal that will be answered; `arrived` is when the listener saw it (a default time point:
   // now).

@@ -52,12 +52,12 @@ std::string JournalLine(const ServedRecord& record);
 
 struct JournalFailure {
   std::string path;
-  int error = 0;  // the system's error number
+  int error = 0;  // the system's error number; 0 when records were lost without one
 };
 
 class ServedJournal {
  public:
-  // Records waiting beyond this are dropped (and counted) rather than held.
+  // Records waiting beyond this are dropped (and counted as lost) rather than held.
   static constexpr std::size_t kMaxQueued = 65536;
   // The writer wakes this often, or when this many records wait; the serve path thus wakes
   // nobody for most records.
@@ -71,8 +71,11 @@ class ServedJournal {
   ServedJournal& operator=(const ServedJournal&) = delete;
 
   void Queue(ServedRecord record);
-  // The first failure, once; nothing afterwards.
+  // The first failure, once; nothing afterwards. Records that could not be kept (a full queue,
+  // a failed or stalled write) are a failure too.
   std::optional<JournalFailure> TakeFailure();
+  // Records queued that did not reach the file whole, over the journal's life.
+  std::uint64_t lost();
   const std::string& path() const { return path_; }
 
  private:
@@ -85,7 +88,7 @@ class ServedJournal {
   std::vector<ServedRecord> queue_;
   std::optional<JournalFailure> failure_;
   bool failure_taken_ = false;
-  std::uint64_t dropped_ = 0;
+  std::uint64_t lost_ = 0;
   // ---
   std::jthread writer_;  // last: it starts when everything above exists
 };

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "view/view_mode.h"
+#include "serving/view_mode.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "view/list_frame_writer.h"
+#include "serving/list_frame_writer.h"
 
 #include <algorithm>
 

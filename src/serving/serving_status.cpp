@@ -1,8 +1,8 @@
-#include "view/serving_status.h"
+#include "serving/serving_status.h"
 
 #include <nlohmann/json.hpp>
 
-#include "sources/pictures/image_list_file.h"
+#include "serving/advance_rules.h"
 
 namespace lumora {
 namespace {
@@ -25,7 +25,7 @@ bool InStandby(const RunContext& context) {
 
 }  // namespace
 
-std::string ServedSourceType(const RunContext& context, const ViewState& state) {
+std::string ServedSourceType(const RunContext& context, const ServedState& state) {
   if (InStandby(context)) {
     switch (context.record().type) {
       case SourceType::kCamera:
@@ -46,9 +46,10 @@ std::string ServedSourceType(const RunContext& context, const ViewState& state) 
   return "none";
 }
 
-ServingStatus DescribeServing(ViewParts parts, const ServedLog& log) {
+ServingStatus DescribeServing(const ServingParts& parts, const ServedSource& source,
+                              const ServedLog& log) {
   const RunContext& context = parts.context;
-  const ViewState& state = parts.state;
+  const ServedState& state = parts.state;
   ServingStatus status;
   status.board = context.identity().board;
   status.title = context.identity().title;
@@ -56,37 +57,18 @@ ServingStatus DescribeServing(ViewParts parts, const ServedLog& log) {
   status.wakeup_mode = static_cast<std::int32_t>(context.settings().wakeup_mode);
   status.source_type = ServedSourceType(context, state);
   status.source = status.source_type == "none" ? std::string() : state.source_text;
-  switch (context.settings().mode) {
-    case SourceKind::kImageListOrFolder:
-      if (state.list_shown && state.list.count > 0) {
-        status.position = state.list_index;
-        status.last_position = state.list.count - 1;
-        if (state.list_index >= 0 && state.list_index < state.list.count)
-          status.picture =
-              MapListPath(state.list.entries[static_cast<std::size_t>(state.list_index)]).string();
-      }
-      break;
-    case SourceKind::kMovie:
-      if (parts.sources.movie.opened()) {
-        status.position = parts.sources.movie.GetPosition();
-        status.last_position = parts.sources.movie.stop_position();
-      }
-      break;
-    case SourceKind::kCamera:
-      // The newest capture's sequence number: what the next signal would get.
-      if (const auto frame = parts.sources.camera.CurrentFrame(); frame)
-        status.position = static_cast<std::int64_t>(frame->sequence);
-      break;
-  }
+  const SourcePosition where = source.Position();
+  status.position = where.position;
+  status.last_position = where.last_position;
+  status.picture = where.picture;
   status.capture_mode = parts.capture.capture_mode;
   status.frame_step = parts.capture.frame_step;
-  const CommandState fix = context.command_states().input_fix;
-  status.input_fixed =
-      fix == CommandState::kEnabledChecked || fix == CommandState::kDisabledChecked;
+  status.input_fixed = InputFixed(context);
   status.answered = log.answered();
   status.answers_per_second = log.AnswersPerSecond(ServedLog::Clock::now());
   status.last_answer = log.last_answer();
   status.journal = log.journal_path();
+  status.journal_lost = log.journal_lost();
   return status;
 }
 
@@ -118,6 +100,7 @@ std::string ServingStatusJson(const ServingStatus& status) {
     out["last_answer"] = nullptr;
   }
   out["journal"] = status.journal;
+  out["journal_lost"] = status.journal_lost;
   return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

@@ -1,4 +1,4 @@
-#include "view/picture_prefetcher.h"
+#include "sources/pictures/picture_prefetcher.h"
 
 #include <utility>
 
@@ -38,6 +38,10 @@ std::optional<FrameBitmap> PicturePrefetcher::Take(std::int32_t index,
     return std::nullopt;
   }
   job_done_.wait(lock, [this] { return stage_ == Stage::kDone; });
+  if (result_ && IdentityOf(path) != decoded_file_) {
+    DropLocked();  // replaced or deleted since: the caller meets the file as it is now
+    return std::nullopt;
+  }
   std::optional<FrameBitmap> picture = std::move(result_);
   result_.reset();
   stage_ = Stage::kNone;
@@ -47,6 +51,11 @@ std::optional<FrameBitmap> PicturePrefetcher::Take(std::int32_t index,
 void PicturePrefetcher::Drop() {
   std::lock_guard lock(mutex_);
   DropLocked();
+}
+
+std::uint64_t PicturePrefetcher::decodes_finished() {
+  std::lock_guard lock(mutex_);
+  return decodes_finished_;
 }
 
 void PicturePrefetcher::DropLocked() {
@@ -70,16 +79,21 @@ void PicturePrefetcher::Work(std::stop_token stop) {
     const std::filesystem::path path = path_;
     lock.unlock();
     FrameBitmap frame = frames_.Fresh();
-    const bool decoded = DecodeImageFile(path, frame);
+    const std::optional<FileIdentity> before = IdentityOf(path);
+    // A file changed while it was read may be torn: not a picture to hand over.
+    const bool decoded = before && DecodeImageFile(path, frame) && IdentityOf(path) == before;
     lock.lock();
+    ++decodes_finished_;
     if (job != job_ || stage_ != Stage::kDecoding) {
       frames_.Recycle(std::move(frame));  // dropped while it was decoded
       continue;
     }
-    if (decoded)
+    if (decoded) {
       result_ = std::move(frame);
-    else
+      decoded_file_ = before;
+    } else {
       frames_.Recycle(std::move(frame));
+    }
     stage_ = Stage::kDone;
     job_done_.notify_all();
   }

@@ -2,11 +2,14 @@
 // The picture a list or folder will show next, decoded ahead on a worker thread while the
 // board or the timer waits, so that the advance only swaps it in.
 //
-// One picture is prepared at a time, named by its place in the list and its path; asking for
+// One picture is prepared at a time, named by its place in the list and its path, and taken only
+// while the file on disk is still the one decoded (same file, size and change time): a picture
+// replaced or deleted after it was prepared is decoded, or fails, where the advance reaches it.
+// Asking for
 // another one, or dropping, discards it (a decode in progress finishes and is thrown away: a
 // decoder cannot be stopped halfway). A picture that could not be decoded ahead is not
 // reported here: Take answers nothing and the caller decodes in place, so that a failure is met,
-// and reported, where and when it always was.
+// and reported, by the advance that needs the picture.
 //
 // Threads: the prefetcher owns its worker thread, started when it is made and joined when it is
 // destroyed (after at most the decode in progress). Every member function is called from the
@@ -23,7 +26,8 @@
 #include <thread>
 
 #include "sources/common/frame_bitmap.h"
-#include "view/frame_recycler.h"
+#include "sources/common/frame_recycler.h"
+#include "sources/common/regular_file.h"
 
 namespace lumora {
 
@@ -43,6 +47,9 @@ class PicturePrefetcher {
   std::optional<FrameBitmap> Take(std::int32_t index, const std::filesystem::path& path);
   // Discards what was prepared (a new source, a jump, leaving stand-by).
   void Drop();
+  // Decodes the worker has finished, whether taken, dropped or failed: what a caller that must
+  // know the worker is idle waits on.
+  std::uint64_t decodes_finished();
 
  private:
   enum class Stage { kNone, kQueued, kDecoding, kDone };
@@ -59,7 +66,9 @@ class PicturePrefetcher {
   std::int32_t index_ = -1;
   std::filesystem::path path_;
   std::uint64_t job_ = 0;  // counts the jobs: a decode finished for an older one is dropped
-  std::optional<FrameBitmap> result_;  // kDone: the picture, or nothing when it failed
+  std::optional<FrameBitmap> result_;         // kDone: the picture, or nothing when it failed
+  std::optional<FileIdentity> decoded_file_;  // kDone: the file as it was while decoded
+  std::uint64_t decodes_finished_ = 0;
   // --- Last, so that it starts after and stops before everything it uses.
   std::jthread worker_;
 };

@@ -1,4 +1,4 @@
-#include "view/served_log.h"
+#include "serving/served_log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,8 +43,10 @@ void ServedLog::Answered(std::int32_t board, std::string source_type, std::strin
   journal_->Queue(std::move(pending_));
   pending_ = ServedRecord{};
   if (auto failure = journal_->TakeFailure(); failure && report_) {
-    report_("Journal " + failure->path + ": " + std::strerror(failure->error) +
-            " (serving goes on without it)");
+    const std::string cause =
+        failure->error != 0 ? std::strerror(failure->error) : std::string("its writer fell behind");
+    report_("Journal " + failure->path + ": " + cause +
+            " (serving goes on; records not written are counted in the status)");
   }
 }
 

@@ -1,9 +1,9 @@
-#include "view/slider_model.h"
+#include "serving/slider_model.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "view/status_texts.h"
+#include "serving/status_texts.h"
 
 namespace lumora {
 namespace {

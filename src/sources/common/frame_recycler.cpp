@@ -1,4 +1,4 @@
-#include "view/frame_recycler.h"
+#include "sources/common/frame_recycler.h"
 
 #include <cstdint>
 #include <mutex>

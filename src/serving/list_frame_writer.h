@@ -1,13 +1,13 @@
 #pragma once
-// The view's own writer of an image list or folder picture into a board image: the picture's
+// The writer of an image list or folder picture into a board image: the picture's
 // rows with a header and colour table built here (never the picture's own palette), then the
-// remote commands that tell the board the image was written. Main thread only.
+// remote commands that tell the board the image was written. The thread that serves only.
 
 #include <array>
 #include <cstdint>
 
+#include "serving/serving_ports.h"
 #include "sources/common/frame_bitmap.h"
-#include "view/view_ports.h"
 
 namespace lumora {
 

@@ -16,7 +16,7 @@
 
 namespace lumora {
 
-struct ViewState {
+struct ServedState {
   // The bottom strip: the movie or list path, the camera name, or a prompt; also the path that
   // Play and Edit use. `source_suffix` (" [picture name]") is drawn after it.
   std::string source_text;
@@ -30,8 +30,10 @@ struct ViewState {
   // The last stand-by start or picture failed: no layout, and no signal is served (each is
   // answered 0). A successful start and the entry into a mode clear it.
   bool source_failed = false;
-  // The image list picture on show (playback replaces it; painting reads it).
+  // The image list picture on show (playback replaces it; painting reads it), and its index in
+  // the list: a picture that could not be read leaves both as they were.
   std::shared_ptr<const FrameBitmap> frame_bitmap;
+  std::int32_t frame_index = -1;
   // The image list or folder being shown: filled by Play (data play) or the stand-by start,
   // freed by StopListPlayback. `list_index` names the next picture to show while playing and the
   // picture on screen while paused (always so in stand-by); `list.count` means past the end.
