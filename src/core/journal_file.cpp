@@ -1,6 +1,7 @@
 #include "core/journal_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,10 @@ int JournalFile::Append(std::string_view lines, std::size_t* kept) {
       std::size_t end = lines.find('\n', take);
       end = end == std::string_view::npos ? lines.size() : end + 1;
       if (regular_ && size_ + end > max_bytes_ && (take > 0 || size_ > 0))
+        break;
+      // A pipe takes at most PIPE_BUF bytes whole or not at all: a reader that stops never
+      // leaves it a line cut short (but for a line longer than that).
+      if (!regular_ && end > PIPE_BUF && take > 0)
         break;
       take = end;
     }

@@ -1,7 +1,9 @@
 // The served-picture journal on its own: the line each answer becomes, the file that stays
 // below its size, and the writer thread that keeps going when the disk does not.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -29,10 +31,20 @@ std::vector<std::string> Lines(const fs::path& path) {
 }
 
 TEST(ServedJournalLine, TimeIsUtcWithMicroseconds) {
-  // 2026-12-15 23:52:01 UTC and 42 microseconds.
-  const auto time = std::chrono::system_clock::time_point(
-      std::chrono::microseconds(std::int64_t{1797378721} * 1'000'000 + 42));
-  EXPECT_EQ(IsoUtcMicros(time), "2026-12-15T23:52:01.000042Z");
+  const struct {
+    std::int64_t micros;  // since 1970-01-01 00:00:00 UTC
+    const char* text;
+  } cases[] = {
+      {std::int64_t{1797378721} * 1'000'000 + 42, "2026-12-15T23:52:01.000042Z"},
+      {std::int64_t{1797378721} * 1'000'000, "2026-12-15T23:52:01.000000Z"},  // a whole second
+      {999'999, "1970-01-01T00:00:00.999999Z"},
+      {-1, "1969-12-31T23:59:59.999999Z"},  // a clock set before 1970
+      {-1'000'000, "1969-12-31T23:59:59.000000Z"},
+  };
+  for (const auto& c : cases) {
+    const auto time = std::chrono::system_clock::time_point(std::chrono::microseconds(c.micros));
+    EXPECT_EQ(IsoUtcMicros(time), c.text) << c.micros;
+  }
 }
 
 // Each source names its pictures its own way; the fields of another source are left out.
@@ -108,6 +120,54 @@ TEST(JournalFileTest, RotatesBeforePassingItsSizeAndKeepsOneOldFile) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     EXPECT_EQ(lines[i].rfind("line " + std::to_string(first + static_cast<int>(i)) + " ", 0), 0u);
   EXPECT_GE(lines.size(), kMax / 100);  // at least a file's worth is kept
+}
+
+// Lines that fill the file to its size exactly stay in it; only the next line moves it.
+TEST(JournalFileTest, LinesThatExactlyFillTheSizeDoNotRotate) {
+  testing::TempDir dir("lumora2-journal");
+  const fs::path path = dir.path() / "served.jsonl";
+  JournalFile file(path.string(), 4096);
+  std::string line(1023, 'x');
+  line += '\n';
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(file.Append(line), 0);
+  EXPECT_EQ(fs::file_size(path), 4096u);
+  EXPECT_FALSE(fs::exists(path.string() + ".1"));
+  ASSERT_EQ(file.Append(line), 0);
+  EXPECT_EQ(fs::file_size(path.string() + ".1"), 4096u);
+  EXPECT_EQ(fs::file_size(path), 1024u);
+}
+
+// A pipe is never waited on without end: with no reader the open fails at once, and a reader that
+// takes nothing fails the write once the stall limit has passed, keeping only whole lines.
+TEST(JournalFileTest, APipeNobodyReadsFailsInsteadOfHolding) {
+  testing::TempDir dir("lumora2-journal");
+  const fs::path pipe = dir.path() / "journal.fifo";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string line(99, 'x');
+  line += '\n';
+  std::size_t kept = 1;
+  JournalFile unread(pipe.string(), 4096);
+  EXPECT_EQ(unread.Append(line, &kept), ENXIO);
+  EXPECT_EQ(kept, 0u);
+
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  JournalFile stalled(pipe.string(), 4096);
+  std::string lines;
+  for (int i = 0; i < 2000; ++i)  // 200 kB, more than a pipe holds
+    lines += line;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(stalled.Append(lines, &kept), EAGAIN);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, JournalFile::kStallLimit);
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, 2000u);
+  // What the reader finds is whole lines only.
+  std::string read(kept * line.size() + line.size(), '\0');
+  const ssize_t n = ::read(reader, read.data(), read.size());
+  ::close(reader);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(static_cast<std::size_t>(n) % line.size(), 0u);
 }
 
 TEST(JournalFileTest, FailuresAreReportedAndADeviceIsNeverMoved) {

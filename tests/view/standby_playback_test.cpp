@@ -6,11 +6,14 @@
 
 #include <QImage>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "core/text_convert.h"
+
 #include "serving/standby_server.h"
 #include "sources/pictures/bitmap_file_reader.h"
 #include "support/movie_test_support.h"
@@ -240,6 +243,47 @@ TEST_F(StandbyPlaybackTest, APictureFailureInHostStandbyAnswersAndOffersNoPlayba
 }
 
 // A host's restart clears the panes the new source does not write.
+// The user drags the slider between two signals: the next signal gets the chosen picture, the
+// one prepared ahead for the advance is not used, and serving goes on from there.
+TEST_F(StandbyPlaybackTest, ASliderJumpBetweenSignalsIsServedNext) {
+  Start(SourceType::kImageList, ListFile(10));
+  Signal(1);
+  Signal(2);
+  EXPECT_EQ(LastListPicture(), 1);
+  slider_.value = 7;
+  core_.OnSliderMoved();
+  Signal(3);
+  EXPECT_EQ(LastListPicture(), 7);
+  Signal(4);
+  EXPECT_EQ(LastListPicture(), 8);
+  EXPECT_EQ(slider_.value, 9);  // on the picture the next signal gets
+}
+
+// A movie served with its input fixed stays on its frame and reads nothing ahead; once it
+// moves again, what the next signal reaches is read ahead after each answer. The status names
+// the frame the next signal gets.
+TEST_F(StandbyPlaybackTest, AMovieWithItsInputFixedReadsNothingAhead) {
+  Start(SourceType::kMovie, testing::TestMovie("h264.mp4").string());
+  ASSERT_TRUE(movie_.opened());
+  core_.OnCommand(CommandId::kInputFix);
+  for (std::int32_t task = 1; task <= 3; ++task)
+    EXPECT_EQ(Signal(task).status, 0);
+  EXPECT_EQ(movie_.GetPosition(), 0);
+  EXPECT_EQ(movie_.read_ahead_counts().started, 0);
+  core_.OnCommand(CommandId::kInputFix);
+  for (std::int32_t task = 4; task <= 6; ++task)
+    EXPECT_EQ(Signal(task).status, 0);
+  EXPECT_EQ(movie_.GetPosition(), 3);
+  EXPECT_EQ(movie_.read_ahead_counts().started, 3);
+  // Frame 2 was written from its read ahead; frame 1 had none (the input was fixed) and frame 3
+  // is the next signal's.
+  EXPECT_EQ(movie_.read_ahead_counts().samples_used, 1);
+  const nlohmann::json status = nlohmann::json::parse(core_.DescribeServing());
+  EXPECT_EQ(status["source"]["type"], "movie");
+  EXPECT_EQ(status["position"]["current"], 3);
+  EXPECT_EQ(status["position"]["last"], movie_.stop_position());
+}
+
 TEST_F(StandbyPlaybackTest, ARestartOntoAListLeavesNoMoviePosition) {
   Start(SourceType::kMovie, testing::TestMovie("mpeg4.avi").string());
   Signal(1);
