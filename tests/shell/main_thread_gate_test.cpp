@@ -312,5 +312,30 @@ TEST_F(GatedFrameTest, RecordArrivingWhileTheStandbyDialogIsOpenRunsAfterIt) {
   EXPECT_EQ(BoardGrey(), Grey(1));
 }
 
+// A dialog the gate was not told about (as the file dialog the text strip opens) holds a
+// host's record while it is open; once it closes, the record runs without any other event.
+TEST_F(GatedFrameTest, RecordArrivingWhileAnUnannouncedDialogIsOpenRunsWhenItCloses) {
+  StartInStandby(Record(SourceType::kImageList, Path("l0.lst")));
+  std::shared_future<platform::ControlResult> b;
+  bool b_ran_inside = true;
+  QDialog dialog(frame_.window());
+  QTimer::singleShot(0, [&] {
+    b = HandOver(Record(SourceType::kImageList, Path("l1.lst")));
+    Pump([&] { return gate_.waiting() > 0 || Ready(b); });
+    b_ran_inside = Ready(b);
+    dialog.accept();
+  });
+  dialog.exec();
+  ASSERT_TRUE(b.valid());
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  Pump([&] { return Ready(b) || std::chrono::steady_clock::now() > give_up; });
+  ASSERT_TRUE(Ready(b)) << "the record still waits after the dialog closed";
+  EXPECT_FALSE(b_ran_inside);
+  EXPECT_EQ(b.get(), platform::ControlResult::kDone);
+  EXPECT_EQ(RecordName(), Path("l1.lst"));
+  EXPECT_EQ(Signal(), 0);
+  EXPECT_EQ(BoardGrey(), Grey(1));
+}
+
 }  // namespace
 }  // namespace lumora
