@@ -1,10 +1,14 @@
 // The served rate: task signals raised through the emulator and answered by a running lumora2
 // in stand-by on a folder of 24-bit pictures (640 x 480 and 1920 x 1080; off screen and, with a
-// display, in its window), against an ideal server on the same board library (one thread: wait,
-// write a picture it holds, notify, answer), timed alternately in the same iterations. The
+// display, in its window), against two ideal servers on the same board library (one thread:
+// wait, write a picture, notify, answer), one that holds its picture in memory and one that reads
+// each picture from its file, timed alternately in the same iterations. The
 // subject runs in other processes, so every figure here is by wall time. Also the spread of the
 // served latency: 99th percentile over median, and the window's rate against off screen. And a
 // movie in stand-by at the board's pace: the latency of each answer against the ideal server's.
+// And the window at work: the tool in its window while the window is idle, resized without
+// pause, and while the pointer moves over it (xdotool), at a signal every 5 ms, with the ideal
+// server that reads its files as the control in each phase.
 // LUMORA2_BENCH_TOOL, when set, names the lumora2 to time (an older build, for a before/after).
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +48,7 @@ using lumora::bench::Seconds;
 constexpr int kSignalsPerIteration = 20;
 constexpr std::int32_t kToolBoard = 0;
 constexpr std::int32_t kIdealBoard = 1;
+constexpr std::int32_t kFileIdealBoard = 2;
 
 // The bench's own board session on `board`, for the ideal server.
 struct QuietHost final : lumora::BoardSessionHost {
@@ -66,20 +72,27 @@ struct NoSink final : lumora::TaskSignalSink {
   void Post(lumora::TaskSignalEvent) override {}
 };
 
-pid_t Spawn(const std::vector<std::string>& args) {
+// With `own_group`, the child leads a process group of its own, so that Stop ends its children.
+pid_t Spawn(const std::vector<std::string>& args, bool own_group = false) {
   std::vector<char*> argv;
   for (const std::string& a : args)
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-    return -1;
-  return pid;
+  const int spawned = posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return spawned == 0 ? pid : -1;
 }
 
-void Stop(pid_t& pid) {
+void Stop(pid_t& pid, bool own_group = false) {
   if (pid > 0) {
-    kill(pid, SIGTERM);
+    kill(own_group ? -pid : pid, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
   pid = -1;
@@ -154,21 +167,51 @@ struct Size {
 };
 constexpr Size kSizes[] = {{"640x480", 640, 480, 200, 1, 5}, {"1920x1080", 1920, 1080, 30, 2, 6}};
 
-// What the board library allows: one thread that waits for a task signal, writes a picture it
-// already holds (of the image's size), notifies and answers. Nothing else.
+// What the board library allows: one thread that waits for a task signal on `board`, writes the
+// picture `pictures` gives for the task's image, notifies and answers. Nothing else.
 class IdealServer {
  public:
-  IdealServer(std::map<std::int32_t, lumora::FrameBitmap> pictures)
-      : pictures_(std::move(pictures)) {
+  // The picture for a board image, or null for none (answered -1).
+  using Pictures = std::function<const lumora::FrameBitmap*(std::int32_t image)>;
+
+  IdealServer(std::int32_t board, Pictures pictures)
+      : pictures_(std::move(pictures)), host_(board) {
     if (session_.Open(false) != 0)
       std::fprintf(stderr, "standby_bench: the ideal server's board did not open\n");
-    listener_ = OpenIPDev(kIdealBoard, QM_OPEN_LISTENER);
+    listener_ = OpenIPDev(board, QM_OPEN_LISTENER);
     thread_ = std::thread([this] { Serve(); });
   }
   ~IdealServer() {
     CancelTaskSignal(listener_, kSignalNumber, 0);
     thread_.join();
     CloseIPDev(listener_);
+  }
+
+  // Holds one picture per board image.
+  static Pictures Held(std::map<std::int32_t, lumora::FrameBitmap> held) {
+    auto pictures = std::make_shared<std::map<std::int32_t, lumora::FrameBitmap>>(std::move(held));
+    return [pictures](std::int32_t image) -> const lumora::FrameBitmap* {
+      const auto found = pictures->find(image);
+      return found == pictures->end() ? nullptr : &found->second;
+    };
+  }
+  // Reads the next picture of the folder of each board image from its file, in turn.
+  static Pictures ReadEachTime(std::map<std::int32_t, std::vector<fs::path>> files) {
+    struct Reader {
+      std::map<std::int32_t, std::vector<fs::path>> files;
+      std::map<std::int32_t, std::size_t> next;
+      lumora::FrameBitmap picture;
+    };
+    auto reader = std::make_shared<Reader>();
+    reader->files = std::move(files);
+    return [reader](std::int32_t image) -> const lumora::FrameBitmap* {
+      const auto found = reader->files.find(image);
+      if (found == reader->files.end() || found->second.empty())
+        return nullptr;
+      std::size_t& next = reader->next[image];
+      const fs::path& file = found->second[next++ % found->second.size()];
+      return lumora::DecodeImageFile(file, reader->picture) ? &reader->picture : nullptr;
+    };
   }
 
  private:
@@ -182,17 +225,15 @@ class IdealServer {
            record.error == 0) {
       if (record.signal_count <= 0)
         continue;
-      const auto picture = pictures_.find(record.image_id);
+      const lumora::FrameBitmap* picture = pictures_(record.image_id);
       const std::int32_t status =
-          picture == pictures_.end()
-              ? -1
-              : lumora::WriteListFrame(link_, picture->second, record.image_id);
+          picture == nullptr ? -1 : lumora::WriteListFrame(link_, *picture, record.image_id);
       link_.SignalRespons(record.task_id, status == 0 ? 0 : -1, 0);
     }
   }
 
-  std::map<std::int32_t, lumora::FrameBitmap> pictures_;  // by board image
-  QuietHost host_{kIdealBoard};
+  Pictures pictures_;
+  QuietHost host_;
   QuietMessages messages_;
   NoReconnect no_reconnect_;
   NoSink sink_;
@@ -207,6 +248,7 @@ class World {
   World() {
     dir_ = MakeWorldFolder("lumora-standby-bench");
     std::map<std::int32_t, lumora::FrameBitmap> held;
+    std::map<std::int32_t, std::vector<fs::path>> files;
     for (const Size& size : kSizes) {
       const fs::path folder = dir_ / size.name;
       MakePictures(folder, size.name, size.pictures);
@@ -214,17 +256,26 @@ class World {
         held[size.kind1_image] = *first;
         held[size.kind0_image] = *first;
       }
+      std::vector<fs::path> pictures;
+      for (const auto& entry : fs::directory_iterator(folder))
+        pictures.push_back(entry.path());
+      std::sort(pictures.begin(), pictures.end());
+      files[size.kind1_image] = files[size.kind0_image] = pictures;
     }
     socket_ = EmulatorSocket(dir_);
-    // lumora2 serves board 0, the ideal server board 1; both boards have the same images.
-    daemon_ = Spawn({KT410_BOARDD_PATH, "--socket", socket_, "--boards", "0,1", "--images",
+    // lumora2 serves board 0, the ideal servers boards 1 (held) and 2 (read from the files);
+    // every board has the same images.
+    daemon_ = Spawn({KT410_BOARDD_PATH, "--socket", socket_, "--boards", "0,1,2", "--images",
                      "1:640x480:1,5:640x480:0,2:1920x1080:1,6:1920x1080:0"});
     connection_ = ConnectToEmulator(socket_);
-    ideal_ = std::make_unique<IdealServer>(std::move(held));
+    ideal_ = std::make_unique<IdealServer>(kIdealBoard, IdealServer::Held(std::move(held)));
+    file_ideal_ =
+        std::make_unique<IdealServer>(kFileIdealBoard, IdealServer::ReadEachTime(std::move(files)));
   }
   ~World() {
     Stop(tool_);
     ideal_.reset();
+    file_ideal_.reset();
     Stop(daemon_);
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
@@ -295,6 +346,7 @@ class World {
   std::string tool_serves_;
   int connection_ = -1;
   std::unique_ptr<IdealServer> ideal_;
+  std::unique_ptr<IdealServer> file_ideal_;
   lumora::platform::HostEvent event_;  // the movie launch's ready event
 };
 
@@ -328,6 +380,7 @@ void Served(benchmark::State& state, Case c) {
   lumora::bench::Alternation alternation;
   std::vector<double> latencies;
   std::vector<double> ideal_latencies;
+  std::vector<double> file_ideal_latencies;
   bool failed = false;
   const auto raise = [&](std::int32_t board, std::vector<double>& into) {
     for (int i = 0; i < kSignalsPerIteration; ++i) {
@@ -338,8 +391,9 @@ void Served(benchmark::State& state, Case c) {
   };
   for (auto _ : state) {
     const double before = alternation.total(0).wall;
-    alternation.Run(
-        {[&] { raise(kToolBoard, latencies); }, [&] { raise(kIdealBoard, ideal_latencies); }});
+    alternation.Run({[&] { raise(kToolBoard, latencies); },
+                     [&] { raise(kIdealBoard, ideal_latencies); },
+                     [&] { raise(kFileIdealBoard, file_ideal_latencies); }});
     state.SetIterationTime(alternation.total(0).wall - before);
   }
   if (failed)
@@ -350,6 +404,9 @@ void Served(benchmark::State& state, Case c) {
   state.counters["rate_ratio"] = served.wall > 0 ? ideal.wall / served.wall : 0;
   state.counters["fastest_rate_ratio"] =
       served.fastest_wall > 0 ? ideal.fastest_wall / served.fastest_wall : 0;
+  // Against the server that reads each picture from its file, as the tool does.
+  const auto file_ideal = alternation.total(2);
+  state.counters["file_rate_ratio"] = served.wall > 0 ? file_ideal.wall / served.wall : 0;
   const double median = Percentile(latencies, 0.5);
   state.counters["p99_over_median"] = median > 0 ? Percentile(latencies, 0.99) / median : 0;
   state.counters["median_ms"] = median * 1e3;
@@ -358,6 +415,10 @@ void Served(benchmark::State& state, Case c) {
   const double ideal_median = Percentile(ideal_latencies, 0.5);
   state.counters["ideal_p99_over_median"] =
       ideal_median > 0 ? Percentile(ideal_latencies, 0.99) / ideal_median : 0;
+  // The tool's tail against the in-memory ideal server's.
+  const double ideal_p99 = Percentile(ideal_latencies, 0.99);
+  state.counters["p99_over_ideal_p99"] =
+      ideal_p99 > 0 ? Percentile(latencies, 0.99) / ideal_p99 : 0;
   state.counters["served_per_s"] =
       served.wall > 0 ? static_cast<double>(latencies.size()) / served.wall : 0;
   state.counters["ideal_per_s"] =
@@ -404,6 +465,80 @@ void ServedMovieAtPace(benchmark::State& state) {
   state.counters["ideal_median_ms"] = ideal_median * 1e3;
   state.counters["latency_over_ideal"] = ideal_median > 0 ? median / ideal_median : 0;
 }
+
+// --- The window at work.
+
+// Works the tool's window as a person would while it serves: nothing ("idle"), its size
+// changed without pause ("resize"), or the pointer moved over it ("pointer"); xdotool in a shell
+// loop of its own, ended with its process group.
+class WindowWork {
+ public:
+  explicit WindowWork(const std::string& phase) {
+    // The main window of board 0's unit form (a name search ignores case: "lumora2" is the
+    // toolkit's hidden leader window).
+    const std::string find = "xdotool search --sync --name '^Lumora2 \\[Unit0\\]$'";
+    std::string loop;
+    if (phase == "resize")
+      loop = "while :; do " + find + " windowsize %@ 1000 700; " + find +
+             " windowsize %@ 1600 1000; done";
+    else if (phase == "pointer")
+      loop = "while :; do " + find +
+             " mousemove --window %1 60 60 mousemove --window %1 900 600; done";
+    if (!loop.empty())
+      pid_ = Spawn({"/bin/sh", "-c", loop}, true);
+  }
+  ~WindowWork() { Stop(pid_, true); }
+  WindowWork(const WindowWork&) = delete;
+  WindowWork& operator=(const WindowWork&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// 1920 x 1080 pictures served in the tool's window, a signal every 5 ms, each waited for, taking
+// turns with the ideal server that reads each picture from its file (on its own board: it feels
+// the same load, but has no window). The tool's median and 99th percentile over the control's.
+void WindowAtWork(benchmark::State& state, std::string phase) {
+  constexpr int kPairs = 50;
+  constexpr auto kPace = std::chrono::milliseconds(5);
+  const Size& size = kSizes[1];
+  World& world = TheWorld();
+  if (!world.Serve(size, true, size.kind1_image)) {
+    state.SkipWithError("lumora2 does not serve in its window");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  std::vector<double> tool, control;
+  bool failed = false;
+  const auto raise = [&](std::int32_t board, std::vector<double>& into) {
+    const auto slot = Clock::now();
+    const double latency = world.Raise(board, size.kind1_image);
+    failed = failed || latency < 0;
+    into.push_back(latency);
+    std::this_thread::sleep_until(slot + kPace);
+  };
+  const WindowWork work(phase);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kPairs; ++i) {
+      raise(kToolBoard, tool);
+      raise(kFileIdealBoard, control);
+    }
+    state.SetIterationTime(Seconds(Clock::now() - start));
+  }
+  if (failed)
+    state.SkipWithError("a signal went unanswered or a write failed");
+  const double median = Percentile(tool, 0.5), p99 = Percentile(tool, 0.99);
+  const double control_median = Percentile(control, 0.5), control_p99 = Percentile(control, 0.99);
+  state.counters["median_ms"] = median * 1e3;
+  state.counters["p99_ms"] = p99 * 1e3;
+  state.counters["control_median_ms"] = control_median * 1e3;
+  state.counters["control_p99_ms"] = control_p99 * 1e3;
+  state.counters["median_over_control"] = control_median > 0 ? median / control_median : 0;
+  state.counters["p99_over_control"] = control_p99 > 0 ? p99 / control_p99 : 0;
+}
+// --- end of the window at work
 
 // --- The journal's cost: the same signals served by two lumora2 on two boards of one emulator,
 // one writing the served-picture journal and one not, alternated in the same iterations.
@@ -512,6 +647,18 @@ class Table : public benchmark::ConsoleReporter {
         const bool met = v.second >= 0.95;
         missed += met ? 0 : 1;
         target = std::string(">= 0.95 ") + (met ? "met" : "MISSED");
+      } else if (key.second == "file_rate_ratio") {
+        const bool met = v.second >= 1.0;
+        missed += met ? 0 : 1;
+        target = std::string(">= 1.00 ") + (met ? "met" : "MISSED");
+      } else if (key.second == "p99_over_ideal_p99" || key.second == "p99_over_control") {
+        const bool met = v.second <= 2.0;
+        missed += met ? 0 : 1;
+        target = std::string("<= 2.00 ") + (met ? "met" : "MISSED");
+      } else if (key.second == "median_over_control") {
+        const bool met = v.second <= 1.3;
+        missed += met ? 0 : 1;
+        target = std::string("<= 1.30 ") + (met ? "met" : "MISSED");
       } else if (key.second == "p99_over_median") {
         const bool met = v.second <= 2.5;
         missed += met ? 0 : 1;
@@ -562,6 +709,13 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
       }
     }
+  }
+  if (display) {
+    for (const char* phase : {"idle", "resize", "pointer"})
+      lumora::bench::Register(std::string("window_at_work/1920x1080/") + phase, WindowAtWork,
+                              std::string(phase))
+          ->Iterations(10)
+          ->Unit(benchmark::kMillisecond);
   }
   lumora::bench::Register("served/movie1920x1080/paced", ServedMovieAtPace)
       ->Iterations(5)
