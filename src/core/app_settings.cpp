@@ -114,7 +114,7 @@ bool LoadSettings(const SettingsStore& store, const SettingsKeys& keys, bool kee
   standby.Number("loop_mode", param.loop_mode, 0);
   standby.Text("param_name", param.param_name);
   if (!standby.complete())
-    s.wakeup_mode = WakeupMode::kNone;
+    LeaveStandby(s);
   return read.complete() && standby.complete();
 }
 
@@ -164,7 +164,7 @@ bool ApplyFolderRule(std::u16string_view folder, ParamInfo& param, AppSettings& 
     return false;
   param.type = SourceType::kFolder;
   param.loop_mode = 0;
-  settings.wakeup_mode = WakeupMode::kUser;
+  EnterUserStandby(settings);
   return true;
 }
 

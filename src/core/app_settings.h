@@ -73,6 +73,21 @@ std::int32_t ReadLanguage(const SettingsStore& store);
 // other setting to the per-user root.
 bool ReadUserRoot(const SettingsStore& store);
 
+// The stand-by mode changes only through these, each named for what makes it change.
+// Stand-by asked for by the user: command 32822, the stored settings, a folder at launch.
+inline void EnterUserStandby(AppSettings& settings) {
+  settings.wakeup_mode = WakeupMode::kUser;
+}
+// Stand-by asked for by a host: its launch or a record it hands over.
+inline void EnterHostStandby(AppSettings& settings) {
+  settings.wakeup_mode = WakeupMode::kHost;
+}
+// Stand-by left (command 32822), or given up (a user's stand-by whose picture failed, stored
+// settings that are not whole): the next start does not resume it.
+inline void LeaveStandby(AppSettings& settings) {
+  settings.wakeup_mode = WakeupMode::kNone;
+}
+
 // A folder named on the command line is served in stand-by, looping. A folder too long for
 // the record changes nothing and returns false.
 bool ApplyFolderRule(std::u16string_view folder, ParamInfo& param, AppSettings& settings);

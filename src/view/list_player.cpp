@@ -136,7 +136,7 @@ int ListPlayer::FailToRead(const std::string& entry) {
       ports_.slider.Destroy();
     commands_.Stop();
     state_.source_failed = true;
-    settings.wakeup_mode = WakeupMode::kNone;  // the next start does not resume stand-by
+    LeaveStandby(settings);
     ShowPlainBox(ports_.messages, LoadString(string_id::kBitmapOpenFailed));
     ShowPlainBox(ports_.messages, LoadString(string_id::kQuitting));
     ports_.close.PostCloseRequest();

@@ -26,7 +26,7 @@ void StandbyCommands::Enter() {
   settings.compress_range = formats.compress_range;
 
   modes_.StopSourceForStandby();
-  settings.wakeup_mode = WakeupMode::kUser;
+  EnterUserStandby(settings);
   const int started = seams_.standby.StartStandby();
   // A failed host record may have left the board without a listener; stand-by needs one.
   ports_.board.EnsureListener();
@@ -70,7 +70,7 @@ void StandbyCommands::Leave() {
   ports_.status.SetStatusText(status_pane::kPosition, {});
   CommandStates& states = context_.command_states();
   states.standby = CommandState::kEnabled;
-  context_.settings().wakeup_mode = WakeupMode::kNone;
+  LeaveStandby(context_.settings());
   states.stretch = CommandState::kEnabled;
   ports_.surface.Redraw();
 }
@@ -101,7 +101,7 @@ int StandbyCommands::RestartForHost() {
     default:
       break;
   }
-  context_.settings().wakeup_mode = WakeupMode::kHost;
+  EnterHostStandby(context_.settings());
   const int started = seams_.standby.StartStandby();
   // The listener was stopped above; task signals go on being answered by `mode` after a failed
   // start, so a new one begins either way.
