@@ -100,13 +100,13 @@ class VideoWindows {
   virtual void HideCameraWindow() = 0;
 };
 
-// The board session as the view uses it.
+// The board session as the window and stand-by use it.
 class BoardLink {
  public:
   virtual ~BoardLink() = default;
-  // Opens the board if needed and starts the listener posting to the view.
+  // Opens the board if needed and starts the listener posting to the window.
   virtual void Begin() = 0;
-  // The view goes away: withdraws the source type and stops the listener.
+  // The window goes away: withdraws the source type and stops the listener.
   virtual void End() = 0;
   virtual void StopListener() = 0;
   // Starts a listener when none runs (the board opened if needed); a running one is kept.
