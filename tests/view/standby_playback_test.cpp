@@ -242,7 +242,6 @@ TEST_F(StandbyPlaybackTest, APictureFailureInHostStandbyAnswersAndOffersNoPlayba
   EXPECT_EQ(messages_.shown.size(), 1u);
 }
 
-// A host's restart clears the panes the new source does not write.
 // The user drags the slider between two signals: the next signal gets the chosen picture, the
 // one prepared ahead for the advance is not used, and serving goes on from there.
 TEST_F(StandbyPlaybackTest, ASliderJumpBetweenSignalsIsServedNext) {
@@ -257,6 +256,21 @@ TEST_F(StandbyPlaybackTest, ASliderJumpBetweenSignalsIsServedNext) {
   Signal(4);
   EXPECT_EQ(LastListPicture(), 8);
   EXPECT_EQ(slider_.value, 9);  // on the picture the next signal gets
+}
+
+// A picture prepared ahead and deleted before its advance: the advance meets the missing file
+// and reports it exactly as it would have without preparing, and the picture on show is served.
+TEST_F(StandbyPlaybackTest, APreparedPictureDeletedBeforeItsAdvanceIsReported) {
+  Start(SourceType::kImageList, ListFile(4));
+  EXPECT_EQ(Signal(1), (Response{1, 0, 0}));  // p0; p1 shown, p2 prepared
+  fs::remove(dir_.path() / "p2.bmp");
+  EXPECT_EQ(Signal(2), (Response{2, 0, 0}));  // p1; p2 cannot be read
+  EXPECT_EQ(LastListPicture(), 1);
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text,
+            (dir_.path() / "p2.bmp").string() + " の読み込みに失敗しました");
+  EXPECT_EQ(Signal(3), (Response{3, 0, 0}));
+  EXPECT_EQ(LastListPicture(), 1);
 }
 
 // A movie served with its input fixed stays on its frame and reads nothing ahead; once it
@@ -284,6 +298,7 @@ TEST_F(StandbyPlaybackTest, AMovieWithItsInputFixedReadsNothingAhead) {
   EXPECT_EQ(status["position"]["last"], movie_.stop_position());
 }
 
+// A host's restart clears the panes the new source does not write.
 TEST_F(StandbyPlaybackTest, ARestartOntoAListLeavesNoMoviePosition) {
   Start(SourceType::kMovie, testing::TestMovie("mpeg4.avi").string());
   Signal(1);
