@@ -121,4 +121,20 @@ std::string CameraFormatLabel(std::uint32_t code) {
   return text;
 }
 
+bool CameraFormatFromName(std::string_view name, std::uint32_t& code) {
+  for (const SubtypeName& row : SubtypeNameTable) {
+    if (row.name == name) {
+      code = row.code;
+      return true;
+    }
+  }
+  for (const GenicamRow& row : kGenicamRows) {
+    if (row.name == name) {
+      code = row.code;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace lumora

@@ -67,4 +67,7 @@ std::string_view CameraFormatName(std::uint32_t code);
 // A format code for messages: its name, or "0x%08X" when it has none.
 std::string CameraFormatLabel(std::uint32_t code);
 
+// The code of a format name (a row of SubtypeNameTable, or a GenICam name); false when unknown.
+bool CameraFormatFromName(std::string_view name, std::uint32_t& code);
+
 }  // namespace lumora

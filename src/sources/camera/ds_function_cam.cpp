@@ -119,10 +119,19 @@ int DSFunctionCam::SelectDevice(std::int32_t device, std::unique_ptr<CameraDevic
 }
 
 int DSFunctionCam::EnumerateFormats(std::int32_t device, CameraFormatTable& table) {
+  return EnumerateFormats(device, table, nullptr);
+}
+
+int DSFunctionCam::EnumerateFormats(std::int32_t device, CameraFormatTable& table,
+                                    std::optional<CameraSizeRange>* size_range) {
+  if (size_range != nullptr)
+    size_range->reset();
   // Listing needs no exclusive access, so a camera another instance streams can be listed.
   std::unique_ptr<CameraDevice> listed;
   if (SelectDevice(device, listed) != 0)
     return -1;
+  if (CameraSizeRange range; size_range != nullptr && listed->SizeRange(range) == 0)
+    *size_range = range;
   std::vector<CameraFormat> formats;
   if (listed->ListFormats(formats) != 0 || formats.empty())
     return 0;
@@ -132,6 +141,14 @@ int DSFunctionCam::EnumerateFormats(std::int32_t device, CameraFormatTable& tabl
       table.Add(format.width, format.height, format.subtype);
   }
   return 0;
+}
+
+int DSFunctionCam::DescribeDevice(std::int32_t device, std::vector<CameraFact>& facts) {
+  facts.clear();
+  std::unique_ptr<CameraDevice> described;
+  if (SelectDevice(device, described) != 0)
+    return -1;
+  return described->Describe(facts) == 0 ? 0 : 1;
 }
 
 int DSFunctionCam::Connect(std::int32_t device, std::int32_t width, std::int32_t height) {

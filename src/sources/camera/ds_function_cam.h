@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ class DSFunctionCam {
   std::int32_t ChosenDevice(std::int32_t device) const;
   // Fills `table` with the formats of camera `device`: 0, or -1 when it cannot be opened.
   int EnumerateFormats(std::int32_t device, CameraFormatTable& table);
+  // The same, and `size_range` gets the device's size range when it takes any size in one
+  // (else it is emptied).
+  int EnumerateFormats(std::int32_t device, CameraFormatTable& table,
+                       std::optional<CameraSizeRange>* size_range);
+  // What camera `device` tells about itself (CameraDevice::Describe): 0; 1 when it tells
+  // nothing; -1 when it cannot be opened (reported).
+  int DescribeDevice(std::int32_t device, std::vector<CameraFact>& facts);
   // Opens camera ChosenDevice(device) at width x height in the "SubType" format (or, when it
   // does not offer that, in its current format after a warning) and prepares frames in the
   // "VideoSubType" format. A format whose frames cannot be converted is refused with a message
