@@ -1,17 +1,18 @@
 // lumora2-inspect cameras
 //   Lists the cameras with their ids, format groups and sizes, as the stand-by settings dialog
 //   shows them; a camera that takes any size in a range (GenICam) also shows the range.
-// lumora2-inspect camera N --size WxH --out FILE.bmp [--format NAME|CODE]
-//                         [--video-subtype RGB24|YUY2] [--show SECONDS]
-//   Prints what camera N tells about itself (a GenICam camera: id, model, size, pixel format,
-//   frame rate, exposure time and gain), connects it as the tool does and saves one frame as a
-//   BMP capture file; with --show the live picture is shown in a video window for that long
-//   first.
+// lumora2-inspect camera N|ID --size WxH --out FILE.bmp [--format NAME|CODE]
+//                            [--video-subtype RGB24|YUY2] [--show SECONDS]
+//   Camera N of the list, or the camera with that id (as `cameras` prints it). Prints what it tells
+//   about itself (a GenICam camera: id, model, size, pixel format, frame rate, exposure time and
+//   gain), connects it as the tool does and saves one frame as a BMP capture file; with --show the
+//   live picture is shown in a video window for that long first.
 
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -134,7 +135,7 @@ void ShowLive(DSFunctionCam& camera, const std::string& title, int seconds) {
 
 int SaveOneFrame(const std::vector<std::string>& args) {
   const char* usage =
-      "usage: lumora2-inspect camera N --size WxH --out FILE.bmp [--format NAME|CODE] "
+      "usage: lumora2-inspect camera N|ID --size WxH --out FILE.bmp [--format NAME|CODE] "
       "[--video-subtype RGB24|YUY2] [--show SECONDS]\n";
   int device = -1;
   int width = 0;
@@ -142,10 +143,14 @@ int SaveOneFrame(const std::vector<std::string>& args) {
   int show_seconds = 0;
   std::string out;
   CameraSettings settings;
-  if (args.empty() || !ParseInt(args[0], device)) {
+  // A camera by its number, or by its id as `cameras` prints it (which a changed list keeps).
+  std::string camera_id;
+  if (args.empty() || (!ParseInt(args[0], device) && args[0].find(':') == std::string::npos)) {
     std::fprintf(stderr, "%s", usage);
     return kExitUsage;
   }
+  if (device < 0)
+    camera_id = args[0];
   for (std::size_t i = 1; i < args.size(); i += 2) {
     const std::string& option = args[i];
     const bool has_value = i + 1 < args.size();
@@ -184,8 +189,13 @@ int SaveOneFrame(const std::vector<std::string>& args) {
   if (init != 0)
     return kExitFailed;
   const std::vector<std::string> names = camera.EnumerateDevices();
+  if (!camera_id.empty()) {
+    const std::vector<std::string> ids = camera.DeviceIds();
+    const auto found = std::find(ids.begin(), ids.end(), camera_id);
+    device = found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
+  }
   if (device < 0 || device >= static_cast<int>(names.size())) {
-    std::fprintf(stderr, "no camera %d\n", device);
+    std::fprintf(stderr, "no camera %s\n", args[0].c_str());
     return kExitNoCamera;
   }
   std::printf("%s\n", names[static_cast<std::size_t>(device)].c_str());
@@ -210,7 +220,7 @@ const InspectCommandRegistration kCameras{
     {"cameras", "cameras                     list cameras, their formats and sizes", ListCameras}};
 const InspectCommandRegistration kCamera{
     {"camera",
-     "camera N --size WxH --out FILE.bmp [--format NAME|CODE] [--video-subtype RGB24|YUY2] "
+     "camera N|ID --size WxH --out FILE.bmp [--format NAME|CODE] [--video-subtype RGB24|YUY2] "
      "[--show SECONDS]",
      SaveOneFrame}};
 

@@ -198,10 +198,11 @@ TEST_F(GenicamEndToEndTest, InspectListsAndGrabsTheInProcessFakeCamera) {
   EXPECT_NE(listing.find("  Mono8 (0x01080001): 2048x2048,"), std::string::npos) << listing;
   EXPECT_NE(listing.find("  BayerRG8 (0x01080009):"), std::string::npos) << listing;
 
+  // By its id: the list may change between two runs (another GigE Vision camera answering).
   const fs::path out = dir_ / "frame.bmp";
-  const std::string grabbed = Inspect({"camera", std::to_string(number), "--size", "64x48",
-                                       "--format", "Mono8", "--out", out.string()},
-                                      &status);
+  const std::string grabbed = Inspect(
+      {"camera", "genicam:Fake_1", "--size", "64x48", "--format", "Mono8", "--out", out.string()},
+      &status);
   ASSERT_EQ(status, 0) << grabbed;
   for (const char* line :
        {"  id: Fake_1\n", "  model: Fake\n", "  PixelFormat: Mono8\n", "  AcquisitionFrameRate: ",
@@ -210,9 +211,9 @@ TEST_F(GenicamEndToEndTest, InspectListsAndGrabsTheInProcessFakeCamera) {
   EXPECT_EQ(fs::file_size(out), 54u + 9216u);
 
   // A format the camera does not offer: the size warning, and its current format is grabbed.
-  const std::string other = Inspect({"camera", std::to_string(number), "--size", "64x48",
-                                     "--format", "YUY2", "--out", out.string()},
-                                    &status);
+  const std::string other = Inspect(
+      {"camera", "genicam:Fake_1", "--size", "64x48", "--format", "YUY2", "--out", out.string()},
+      &status);
   EXPECT_EQ(status, 0) << other;
   EXPECT_NE(other.find("幅:64, 高さ:48 には設定できません！"), std::string::npos) << other;
 }
