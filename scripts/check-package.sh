@@ -44,7 +44,7 @@ echo "-- package fields"
 [ "$(dpkg-deb -f "$deb" Package)" = lumora2 ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "version is not $version-1"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libc6 libqt6widgets6 libavformat libstdc++6; do
+for needed in libc6 libqt6widgets6 libavformat libaravis-0.8-0 libstdc++6; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 dpkg-deb -I "$deb" shlibs >/dev/null 2>&1 || fail "no shlibs control file"

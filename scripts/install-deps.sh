@@ -11,6 +11,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev qt6-translations-l10n
   # movies and cameras
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  # GenICam cameras (GigE Vision, USB3 Vision) through Aravis; its pkg-config file asks for
+  # libusb's; aravis-tools brings the simulated GigE Vision camera the end-to-end test runs
+  libaravis-dev libusb-1.0-0-dev aravis-tools
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the served-picture journal and the status request (JSON)

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/text_convert.h"
+
 namespace lumora {
 namespace {
 
@@ -34,6 +36,18 @@ class SettingsReader {
     field.fill(u'\0');
     complete_ = false;
     return false;
+  }
+
+  // A value that a store written before it existed lacks: missing leaves the field alone and
+  // the load complete.
+  void OptionalNumber(std::string_view name, std::int32_t& field) {
+    if (auto value = store_.ReadNumber(root_, key_, name))
+      field = *value;
+  }
+  void OptionalText(std::string_view name, std::string& field) {
+    TextField text{};
+    if (store_.ReadString(root_, key_, name, text))
+      field = ToUtf8(FieldText(text));
   }
 
   bool complete() const { return complete_; }
@@ -113,6 +127,9 @@ bool LoadSettings(const SettingsStore& store, const SettingsKeys& keys, bool kee
   standby.Number("ylng", param.ylng, 512);
   standby.Number("loop_mode", param.loop_mode, 0);
   standby.Text("param_name", param.param_name);
+  s.camera_choice = CameraChoice{};
+  standby.OptionalText("CameraId", s.camera_choice.id);
+  standby.OptionalNumber("CameraIdNumber", s.camera_choice.number);
   if (!standby.complete())
     LeaveStandby(s);
   return read.complete() && standby.complete();
@@ -130,6 +147,9 @@ void SaveSettings(SettingsStore& store, const SettingsKeys& keys, const AppSetti
     store.WriteNumber(keys.standby_key, "loop_mode", param.loop_mode);
     const std::u16string_view name = FieldText(param.param_name);
     store.WriteString(keys.standby_key, "param_name", {name.data(), name.size()});
+    const std::u16string camera_id = ToUtf16(s.camera_choice.id);
+    store.WriteString(keys.standby_key, "CameraId", {camera_id.data(), camera_id.size()});
+    store.WriteNumber(keys.standby_key, "CameraIdNumber", s.camera_choice.number);
   } else {
     store.WriteNumber(keys.board_key, "WakeupMode", 0);
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/camera_choice.h"
 #include "core/compress_range_setting.h"
 #include "core/param_info.h"
 #include "core/settings_store.h"
@@ -44,6 +45,7 @@ struct AppSettings {
   std::uint32_t sub_type = kDefaultSubType;
   std::int32_t video_sub_type = 0;  // 0 RGB24, 1 YUY2
   CompressRange compress_range = CompressRange::kOff;
+  CameraChoice camera_choice;  // "CameraId", "CameraIdNumber": read and written with the record
 
   // A path of 1 to 259 characters is kept; an empty or longer one clears the directory.
   void RememberDirectory(DirectoryKind which, std::u16string_view path);

@@ -14,8 +14,9 @@ int CameraSourceList::Survey(std::int32_t device, CameraSurvey& survey) {
   if (result != 0)
     return result;
   survey.devices = camera.EnumerateDevices();
+  survey.ids = camera.DeviceIds();
   // A device that cannot be opened was reported by the source; its lists stay empty.
-  camera.EnumerateFormats(device, survey.formats);
+  camera.EnumerateFormats(device, survey.formats, &survey.size_range);
   camera.Release();
   return 0;
 }

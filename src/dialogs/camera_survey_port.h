@@ -4,6 +4,7 @@
 // source (CameraSourceList); tests may answer with their own cameras.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ namespace lumora {
 
 struct CameraSurvey {
   std::vector<std::string> devices;  // "デバイス%d : %s", in device order
+  std::vector<std::string> ids;      // the same devices' stable ids (CameraEntry::id)
   CameraFormatTable formats;         // of the device asked for; empty when it cannot be opened
+  // The size range of the device asked for, when it takes any size in a range (GenICam).
+  std::optional<CameraSizeRange> size_range;
 };
 
 class CameraSurveyPort {

@@ -8,7 +8,7 @@
 #include "resources/dialog_texts.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
-#include "sources/camera/subtype_name_table.h"
+#include "sources/camera/camera_pixel_formats.h"
 #include "sources/common/video_subtype_table.h"
 
 namespace lumora {
@@ -121,7 +121,9 @@ void ReadyModeSetting::Open(bool yuy2_supported, AppSettings& folders) {
   type = 0;
   switch (static_cast<SourceType>(loaded)) {
     case SourceType::kCamera:
+      opening_ = true;
       ChooseCamera();
+      opening_ = false;
       break;
     case SourceType::kMovie:
       ChooseMovie();
@@ -171,13 +173,22 @@ void ReadyModeSetting::ChooseCamera() {
   controls_.checked_radio = kCameraRadio;
   if (type == static_cast<std::int32_t>(SourceType::kCamera))
     return;
-  const int device = std::max(controls_.devices.selection, 0);
+  int device = std::max(controls_.devices.selection, 0);
   controls_.devices = ChoiceList{};
   controls_.formats = ChoiceList{};
   controls_.sizes = ChoiceList{};
 
   CameraSurvey survey;
-  if (cameras_.Survey(device, survey) != 0) {
+  int surveyed = cameras_.Survey(device, survey);
+  if (surveyed == 0 && opening_) {
+    if (const int chosen = FollowChoice(device, survey.ids); chosen != device) {
+      device = chosen;
+      surveyed = cameras_.Survey(device, survey);
+    }
+  }
+  camera_ids_ = survey.ids;
+  size_range_ = survey.size_range;
+  if (surveyed != 0) {
     controls_.devices.entries = {DialogText(kTemplate, kDevices)};
     controls_.devices.selection = 0;
     controls_.devices.enabled = false;
@@ -197,7 +208,7 @@ void ReadyModeSetting::ChooseCamera() {
     for (int i = 0; i < camera_formats_.group_count; ++i) {
       const std::uint32_t code = camera_formats_.groups[static_cast<std::size_t>(i)].subtype;
       controls_.formats.entries.emplace_back(
-          std::string(FindSubtypeName(code)).substr(0, kMaxSubtypeNameChars));
+          std::string(CameraFormatName(code)).substr(0, kMaxSubtypeNameChars));
       if (code == camera_subtype)
         group = i;
     }
@@ -214,8 +225,16 @@ void ReadyModeSetting::ChooseCamera() {
   UpdateOk();
 }
 
+int ReadyModeSetting::FollowChoice(int device, const std::vector<std::string>& ids) const {
+  if (camera_choice.empty() || device != camera_choice.number)
+    return device;
+  const auto found = std::find(ids.begin(), ids.end(), camera_choice.id);
+  return found == ids.end() ? device : static_cast<int>(found - ids.begin());
+}
+
 // Lists the sizes of the selected format group and selects the last entry reading `keep`,
-// else the first.
+// else the first. A device with a size range also lists the record's size when it lies in the
+// range, so OK keeps a size the host or an earlier choice set.
 void ReadyModeSetting::FillSizes(const std::string& keep) {
   controls_.sizes.entries.clear();
   const int group = controls_.formats.selection;
@@ -223,6 +242,10 @@ void ReadyModeSetting::FillSizes(const std::string& keep) {
     const CameraFormatGroup& sizes = camera_formats_.groups[static_cast<std::size_t>(group)];
     for (int k = 0; k < sizes.size_count; ++k)
       controls_.sizes.entries.push_back(SizeText(sizes.sizes[static_cast<std::size_t>(k)]));
+    const std::string record_size = SizeText({xlng, ylng});
+    if (size_range_ && size_range_->Contains(xlng, ylng) &&
+        LastIndexOf(controls_.sizes.entries, record_size) < 0)
+      controls_.sizes.entries.push_back(record_size);
   }
   const int kept = LastIndexOf(controls_.sizes.entries, keep);
   controls_.sizes.selection = kept >= 0 ? kept : (controls_.sizes.entries.empty() ? -1 : 0);
@@ -372,13 +395,19 @@ void ReadyModeSetting::UpdateOk() {
 void ReadyModeSetting::Accept() {
   const auto source = static_cast<SourceType>(type);
   if (source == SourceType::kCamera) {
-    camera_number = std::to_string(std::max(controls_.devices.selection, 0));
+    const int device = std::max(controls_.devices.selection, 0);
+    camera_number = std::to_string(device);
+    // The choice names the camera as well as its place, so that it is found again elsewhere.
+    camera_choice = device < static_cast<int>(camera_ids_.size())
+                        ? CameraChoice{device, camera_ids_[static_cast<std::size_t>(device)]}
+                        : CameraChoice{};
     const int group = controls_.formats.selection;
     const int size = controls_.sizes.selection;
     // A device without a usable format keeps the previous format and size.
     if (group >= 0 && group < camera_formats_.group_count) {
       const CameraFormatGroup& chosen = camera_formats_.groups[static_cast<std::size_t>(group)];
       camera_subtype = chosen.subtype;
+      // The record's own size, listed after the group's, is kept as it is.
       if (size >= 0 && size < chosen.size_count) {
         xlng = chosen.sizes[static_cast<std::size_t>(size)].width;
         ylng = chosen.sizes[static_cast<std::size_t>(size)].height;

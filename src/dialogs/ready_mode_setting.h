@@ -8,11 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/app_settings.h"
+#include "core/camera_choice.h"
 #include "core/param_info.h"
 #include "dialogs/camera_survey_port.h"
 #include "dialogs/file_chooser_port.h"
@@ -78,6 +80,7 @@ class ReadyModeSetting {
   std::int32_t loop_mode = 0;  // 0 loop, 1 no loop
   std::uint8_t error_flags = kNoSource;
   std::uint32_t camera_subtype = 0;                    // "SubType"
+  CameraChoice camera_choice;                          // "CameraId", "CameraIdNumber"
   std::int32_t video_subtype = 0;                      // "VideoSubType"
   CompressRange compress_range = CompressRange::kOff;  // "CompressRange"
 
@@ -109,6 +112,9 @@ class ReadyModeSetting {
   void ChooseFileSource(std::int32_t handler_type, int radio);
   void CheckRectangle();
   void FillSizes(const std::string& keep);
+  // The device a survey of `device` should show: the stored choice's camera while the dialog
+  // opens on the number it was made with, else `device`.
+  int FollowChoice(int device, const std::vector<std::string>& ids) const;
   void UpdateOk();
   void SourceAvailable();
   std::int32_t& RectValue(RectField field);
@@ -117,6 +123,9 @@ class ReadyModeSetting {
   CameraSurveyPort& cameras_;
   AppSettings* folders_ = nullptr;
   CameraFormatTable camera_formats_;
+  std::vector<std::string> camera_ids_;        // of the last survey
+  std::optional<CameraSizeRange> size_range_;  // of the surveyed device, when it has one
+  bool opening_ = false;                       // Open is choosing the source
   ReadyModeControls controls_;
 };
 

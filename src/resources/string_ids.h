@@ -70,6 +70,8 @@ inline constexpr std::uint32_t kCameraSizeRefused = 191;  // "幅:%d, 高さ:%d 
 // Refused saves of an image list file: a name the list's code page cannot hold, a failed write.
 inline constexpr std::uint32_t kListNameNotSavable = 203;  // "lstファイルに保存できない..."
 inline constexpr std::uint32_t kListWriteFailed = 204;  // "lstファイルの書き込みに失敗しました"
+// A camera whose pixel format the tool cannot convert is not opened.
+inline constexpr std::uint32_t kCameraFormatRefused = 205;  // "カメラの画素形式 %s は扱えません"
 
 // The board.
 inline constexpr std::uint32_t kBoardInterfaceErrorQuit =

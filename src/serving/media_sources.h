@@ -16,7 +16,8 @@ struct MediaSources {
 
 // What the camera source reads of the application's settings; set before each Init and Connect.
 inline CameraSettings CameraSettingsFrom(const AppSettings& settings) {
-  return CameraSettings{settings.sub_type, settings.video_sub_type, settings.compress_range};
+  return CameraSettings{settings.sub_type, settings.video_sub_type, settings.compress_range,
+                        settings.camera_choice};
 }
 
 // Releases the camera source and hides its video window, which the source leaves on screen.

@@ -51,7 +51,9 @@ void CameraCommands::ToggleConnection() {
 
 void CameraCommands::Connect() {
   const ParamInfo& record = context_.record();
-  camera_.SetSettings(CameraSettingsFrom(context_.settings()));
+  CameraSettings settings = CameraSettingsFrom(context_.settings());
+  settings.camera_choice = {};  // the list's entry is the camera, whatever stand-by stored
+  camera_.SetSettings(settings);
   const int connected =
       camera_.Connect(ports_.camera_list.selected_index(), record.xlng, record.ylng);
   state_.source_text = ports_.camera_list.selected_text();

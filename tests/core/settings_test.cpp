@@ -72,6 +72,7 @@ class SettingsTest : public ::testing::Test {
     s.sub_type = 0xE436EB7Du;  // an RGB subtype's first word: above the signed range
     s.video_sub_type = 1;
     s.compress_range = CompressRange::kOn;
+    s.camera_choice = {1, "genicam:Aravis-Fake-GV01"};
     ParamInfo p;
     p.type = SourceType::kImageList;
     p.sx = 8;
@@ -152,6 +153,30 @@ TEST_F(SettingsTest, MissingStandbyValueTurnsStandbyOff) {
   EXPECT_EQ(s.wakeup_mode, WakeupMode::kNone);
   EXPECT_EQ(p.loop_mode, 0);
   EXPECT_EQ(FieldText(p.param_name), u"/lists/a.lst");
+}
+
+// A store written before the camera choice was kept still resumes its stand-by.
+TEST_F(SettingsTest, AStoreWithoutTheCameraChoiceLoadsWholeWithoutOne) {
+  SaveFullStore(0);
+  std::string text = ReadFile(dir_ / "machine.ini");
+  EXPECT_NE(text.find("ParamInfo\\CameraId=genicam:Aravis-Fake-GV01\n"), std::string::npos);
+  EXPECT_NE(text.find("ParamInfo\\CameraIdNumber=1\n"), std::string::npos);
+  for (const std::string name : {"CameraId=", "CameraIdNumber="}) {
+    const auto at = text.find("ParamInfo\\" + name);
+    ASSERT_NE(at, std::string::npos);
+    const auto line_start = text.rfind('\n', at) + 1;
+    text.erase(line_start, text.find('\n', at) + 1 - line_start);
+  }
+  WriteFile(dir_ / "machine.ini", text);
+
+  SettingsStore store(Locations());
+  AppSettings s;
+  s.camera_choice = {3, "left over"};
+  ParamInfo p;
+  EXPECT_TRUE(LoadSettings(store, SettingsKeys::ForBoard(0), false, s, p));
+  EXPECT_EQ(s.wakeup_mode, WakeupMode::kUser);
+  EXPECT_TRUE(s.camera_choice.empty());
+  EXPECT_EQ(s.camera_choice, CameraChoice{});
 }
 
 TEST_F(SettingsTest, CaptureValuesAreIgnoredUnlessTheModeIsFixed) {

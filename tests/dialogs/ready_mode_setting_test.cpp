@@ -13,6 +13,8 @@
 #include "dialogs/qt/ready_mode_setting_dlg.h"
 #include "dialogs/qt/ready_mode_setting_form.h"
 #include "resources/string_table.h"
+#include "sources/camera/aravis_camera.h"
+#include "sources/camera/camera_pixel_formats.h"
 #include "sources/camera/subtype_name_table.h"
 #include "sources/camera/virtual_camera.h"
 #include "support/recording_message_port.h"
@@ -295,6 +297,84 @@ TEST_F(ReadyModeTest, TheStoredCameraIsPreselectedWhileItIsListed) {
     ASSERT_EQ(result, 1);
     EXPECT_EQ(FieldText(record.param_name), ToUtf16(std::to_string(shown))) << stored;
   }
+}
+
+// A virtual camera, then the Aravis in-process fake GenICam camera, then another virtual one.
+CameraEnumerator VirtualAndGenicamCameras(bool genicam_first) {
+  return [genicam_first](CameraEntries& entries) {
+    entries.clear();
+    CameraEntries virtuals;
+    AppendVirtualCameras({StandardVirtualCamera(1), StandardVirtualCamera(2)}, virtuals);
+    CameraEntries genicam;
+    AppendAravisCameras(genicam, AravisInterfaces::kFake);
+    if (genicam_first)
+      entries.insert(entries.end(), genicam.begin(), genicam.end());
+    entries.insert(entries.end(), virtuals.begin(), virtuals.end());
+    if (!genicam_first)
+      entries.insert(entries.begin() + 1, genicam.begin(), genicam.end());
+    return 0;
+  };
+}
+
+TEST_F(ReadyModeTest, AGenicamCameraListsItsPixelFormatsAndSizeRange) {
+  CameraSourceList cameras(messages_, VirtualAndGenicamCameras(false));
+  ReadyModeSettingDlg dialog(files_, cameras);
+  ParamInfo record = Record(SourceType::kCamera, "1");
+  record.xlng = 500;  // inside the fake camera's range, but not one of its listed sizes
+  record.ylng = 300;
+  settings_.sub_type = genicam_format::kMono8;
+  QStringList devices, formats, sizes;
+  QString format_shown, size_shown;
+  const int result = RunModal([&] { return dialog.Run(record, settings_, true, nullptr); },
+                              [&](QDialog& form) {
+                                devices = Entries(*Control<QComboBox>(form, Form::kDevices));
+                                QComboBox* format_list = Control<QComboBox>(form, Form::kFormats);
+                                QComboBox* size_list = Control<QComboBox>(form, Form::kSizes);
+                                formats = Entries(*format_list);
+                                format_shown = format_list->currentText();
+                                sizes = Entries(*size_list);
+                                size_shown = size_list->currentText();
+                                format_list->setCurrentIndex(formats.indexOf("BayerRG8"));
+                                Control<QPushButton>(form, Form::kOk)->click();
+                              });
+  ASSERT_EQ(devices.size(), 3);
+  EXPECT_EQ(devices[1], "デバイス1 : Aravis Fake (1)");
+  EXPECT_EQ(formats, (QStringList{"BayerBG8", "BayerGB8", "BayerGR8", "BayerRG8", "Mono8", "RGB8",
+                                  "Mono16"}));
+  EXPECT_EQ(format_shown, "Mono8");
+  // The range's largest size, common sizes inside it, its smallest, then the record's own.
+  ASSERT_GE(sizes.size(), 4);
+  EXPECT_EQ(sizes.front(), "2048 x 2048");
+  EXPECT_TRUE(sizes.contains("1920 x 1080"));
+  EXPECT_EQ(sizes[sizes.size() - 2], "1 x 1");
+  EXPECT_EQ(sizes.back(), "500 x 300");
+  EXPECT_EQ(size_shown, "500 x 300");
+  ASSERT_EQ(result, 1);
+  // The format chosen is the one the camera is opened with; the size stays the record's.
+  EXPECT_EQ(settings_.sub_type, genicam_format::kBayerRG8);
+  EXPECT_EQ(record.xlng, 500);
+  EXPECT_EQ(record.ylng, 300);
+  EXPECT_EQ(FieldText(record.param_name), u"1");
+  EXPECT_EQ(settings_.camera_choice, (CameraChoice{1, "genicam:Fake_1"}));
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+// The stored choice comes up selected where its camera now stands; OK stores the new number.
+TEST_F(ReadyModeTest, TheStoredCameraIsFoundAgainWhenTheListOrderChanged) {
+  CameraSourceList cameras(messages_, VirtualAndGenicamCameras(true));
+  ReadyModeSettingDlg dialog(files_, cameras);
+  ParamInfo record = Record(SourceType::kCamera, "1");
+  settings_.camera_choice = {1, "genicam:Fake_1"};
+  int selected = -1;
+  const int result = RunModal([&] { return dialog.Run(record, settings_, true, nullptr); },
+                              [&](QDialog& form) {
+                                selected = Control<QComboBox>(form, Form::kDevices)->currentIndex();
+                                Control<QPushButton>(form, Form::kOk)->click();
+                              });
+  EXPECT_EQ(selected, 0);
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(FieldText(record.param_name), u"0");
+  EXPECT_EQ(settings_.camera_choice, (CameraChoice{0, "genicam:Fake_1"}));
 }
 
 TEST_F(ReadyModeTest, Yuy2IsOfferedOnlyWhenTheBoardTakesIt) {

@@ -1,23 +1,27 @@
 // lumora2-inspect cameras
-//   Lists the cameras with their format groups and sizes, as the stand-by settings dialog shows
-//   them.
-// lumora2-inspect camera N --size WxH --out FILE.bmp [--format CODE] [--video-subtype RGB24|YUY2]
-//                         [--show SECONDS]
-//   Connects camera N as the tool does and saves one frame as a BMP capture file; with --show
-//   the live picture is shown in a video window for that long first.
+//   Lists the cameras with their ids, format groups and sizes, as the stand-by settings dialog
+//   shows them; a camera that takes any size in a range (GenICam) also shows the range.
+// lumora2-inspect camera N|ID --size WxH --out FILE.bmp [--format NAME|CODE]
+//                            [--video-subtype RGB24|YUY2] [--show SECONDS]
+//   Camera N of the list, or the camera with that id (as `cameras` prints it). Prints what it tells
+//   about itself (a GenICam camera: id, model, size, pixel format, frame rate, exposure time and
+//   gain), connects it as the tool does and saves one frame as a BMP capture file; with --show the
+//   live picture is shown in a video window for that long first.
 
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "inspect_command.h"
+#include "sources/camera/camera_pixel_formats.h"
 #include "sources/camera/ds_function_cam.h"
-#include "sources/camera/subtype_name_table.h"
 #include "view/qt/camera_video_window.h"
 
 namespace lumora::inspect {
@@ -48,14 +52,10 @@ bool ParseSize(const std::string& text, int& width, int& height) {
          ParseInt(text.substr(x + 1), height) && width > 0 && height > 0;
 }
 
-// A code by its name in the table ("MJPG") or as a number ("0x47504A4D").
+// A code by its name ("MJPG", "Mono8") or as a number ("0x47504A4D").
 bool ParseSubtype(const std::string& text, std::uint32_t& code) {
-  for (const SubtypeName& row : SubtypeNameTable) {
-    if (row.name == text) {
-      code = row.code;
-      return true;
-    }
-  }
+  if (CameraFormatFromName(text, code))
+    return true;
   const bool hex = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0;
   const char* begin = text.data() + (hex ? 2 : 0);
   const auto [end, error] = std::from_chars(begin, text.data() + text.size(), code, hex ? 16 : 10);
@@ -77,14 +77,21 @@ int ListCameras(const std::vector<std::string>& args) {
   if (init != 0)
     return kExitFailed;
   const std::vector<std::string> names = camera.EnumerateDevices();
+  const std::vector<std::string> ids = camera.DeviceIds();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::printf("%s\n", names[i].c_str());
+    std::printf("%s\n  id: %s\n", names[i].c_str(), ids[i].c_str());
     CameraFormatTable table;
-    if (camera.EnumerateFormats(static_cast<std::int32_t>(i), table) != 0)
+    std::optional<CameraSizeRange> range;
+    if (camera.EnumerateFormats(static_cast<std::int32_t>(i), table, &range) != 0)
       continue;
+    if (range) {
+      std::printf("  size range: %dx%d to %dx%d, steps %d and %d\n", range->min_width,
+                  range->min_height, range->max_width, range->max_height, range->width_step,
+                  range->height_step);
+    }
     for (std::int32_t g = 0; g < table.group_count; ++g) {
       const CameraFormatGroup& group = table.groups[static_cast<std::size_t>(g)];
-      const std::string name(FindSubtypeName(group.subtype));
+      const std::string name(CameraFormatName(group.subtype));
       std::printf("  %s (0x%08X):", name.c_str(), group.subtype);
       for (std::int32_t s = 0; s < group.size_count; ++s) {
         const CameraFrameSize& size = group.sizes[static_cast<std::size_t>(s)];
@@ -128,7 +135,7 @@ void ShowLive(DSFunctionCam& camera, const std::string& title, int seconds) {
 
 int SaveOneFrame(const std::vector<std::string>& args) {
   const char* usage =
-      "usage: lumora2-inspect camera N --size WxH --out FILE.bmp [--format CODE] "
+      "usage: lumora2-inspect camera N|ID --size WxH --out FILE.bmp [--format NAME|CODE] "
       "[--video-subtype RGB24|YUY2] [--show SECONDS]\n";
   int device = -1;
   int width = 0;
@@ -136,10 +143,14 @@ int SaveOneFrame(const std::vector<std::string>& args) {
   int show_seconds = 0;
   std::string out;
   CameraSettings settings;
-  if (args.empty() || !ParseInt(args[0], device)) {
+  // A camera by its number, or by its id as `cameras` prints it (which a changed list keeps).
+  std::string camera_id;
+  if (args.empty() || (!ParseInt(args[0], device) && args[0].find(':') == std::string::npos)) {
     std::fprintf(stderr, "%s", usage);
     return kExitUsage;
   }
+  if (device < 0)
+    camera_id = args[0];
   for (std::size_t i = 1; i < args.size(); i += 2) {
     const std::string& option = args[i];
     const bool has_value = i + 1 < args.size();
@@ -178,6 +189,21 @@ int SaveOneFrame(const std::vector<std::string>& args) {
   if (init != 0)
     return kExitFailed;
   const std::vector<std::string> names = camera.EnumerateDevices();
+  if (!camera_id.empty()) {
+    const std::vector<std::string> ids = camera.DeviceIds();
+    const auto found = std::find(ids.begin(), ids.end(), camera_id);
+    device = found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
+  }
+  if (device < 0 || device >= static_cast<int>(names.size())) {
+    std::fprintf(stderr, "no camera %s\n", args[0].c_str());
+    return kExitNoCamera;
+  }
+  std::printf("%s\n", names[static_cast<std::size_t>(device)].c_str());
+  std::vector<CameraFact> facts;
+  if (camera.DescribeDevice(device, facts) < 0)
+    return kExitFailed;
+  for (const CameraFact& fact : facts)
+    std::printf("  %s: %s\n", fact.name.c_str(), fact.value.c_str());
   if (camera.Connect(device, width, height) != 0 || camera.Run() != 0)
     return kExitFailed;
   if (show_seconds > 0)
@@ -194,7 +220,7 @@ const InspectCommandRegistration kCameras{
     {"cameras", "cameras                     list cameras, their formats and sizes", ListCameras}};
 const InspectCommandRegistration kCamera{
     {"camera",
-     "camera N --size WxH --out FILE.bmp [--format CODE] [--video-subtype RGB24|YUY2] "
+     "camera N|ID --size WxH --out FILE.bmp [--format NAME|CODE] [--video-subtype RGB24|YUY2] "
      "[--show SECONDS]",
      SaveOneFrame}};
 

@@ -38,6 +38,8 @@ DialogAnswer StandbySettingsSeam::Run(ParamInfo& record, StandbyFormatSettings& 
   if (result != 1)
     return DialogAnswer::kCancel;
   formats = {edited.sub_type, edited.video_sub_type, edited.compress_range};
+  // The camera choice goes with the record the view takes on OK.
+  settings_.camera_choice = edited.camera_choice;
   return DialogAnswer::kOk;
 }
 

@@ -21,6 +21,7 @@ int ReadyModeSettingDlg::Run(ParamInfo& record, AppSettings& settings, bool yuy2
   setting_.camera_subtype = settings.sub_type;
   setting_.video_subtype = settings.video_sub_type;
   setting_.compress_range = settings.compress_range;
+  setting_.camera_choice = settings.camera_choice;
   setting_.Open(yuy2_supported, settings);
   ReadyModeSettingForm form(setting_, parent);
   if (own_files_)
@@ -33,6 +34,7 @@ int ReadyModeSettingDlg::Run(ParamInfo& record, AppSettings& settings, bool yuy2
   settings.sub_type = setting_.camera_subtype;
   settings.video_sub_type = setting_.video_subtype;
   settings.compress_range = setting_.compress_range;
+  settings.camera_choice = setting_.camera_choice;
   return 1;
 }
 

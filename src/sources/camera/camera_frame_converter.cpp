@@ -17,7 +17,8 @@ extern "C" {
 namespace lumora {
 namespace {
 
-// The plain YUV form of a full-range ("J") format, which the scaler wants instead.
+// The plain YUV form of a full-range ("J") format, which the scaler wants instead, and whether
+// the format's values span the full range.
 AVPixelFormat PlainFormat(AVPixelFormat format, bool& full_range) {
   switch (format) {
     case AV_PIX_FMT_YUVJ420P:
@@ -35,6 +36,13 @@ AVPixelFormat PlainFormat(AVPixelFormat format, bool& full_range) {
     case AV_PIX_FMT_YUVJ411P:
       full_range = true;
       return AV_PIX_FMT_YUV411P;
+    // A grey camera's 0 is black and its largest value white.
+    case AV_PIX_FMT_GRAY8:
+    case AV_PIX_FMT_GRAY10LE:
+    case AV_PIX_FMT_GRAY12LE:
+    case AV_PIX_FMT_GRAY16LE:
+      full_range = true;
+      return format;
     default:
       full_range = false;
       return format;
@@ -64,6 +72,13 @@ int AvPixelFormatFor(std::uint32_t v4l2_fourcc) {
       {FourCc('R', 'G', 'B', 'P'), AV_PIX_FMT_RGB565LE},
       {FourCc('R', 'G', 'B', 'O'), AV_PIX_FMT_RGB555LE},
       {FourCc('G', 'R', 'E', 'Y'), AV_PIX_FMT_GRAY8},
+      {FourCc('Y', '1', '0', ' '), AV_PIX_FMT_GRAY10LE},
+      {FourCc('Y', '1', '2', ' '), AV_PIX_FMT_GRAY12LE},
+      {FourCc('Y', '1', '6', ' '), AV_PIX_FMT_GRAY16LE},
+      {FourCc('B', 'A', '8', '1'), AV_PIX_FMT_BAYER_BGGR8},
+      {FourCc('G', 'B', 'R', 'G'), AV_PIX_FMT_BAYER_GBRG8},
+      {FourCc('G', 'R', 'B', 'G'), AV_PIX_FMT_BAYER_GRBG8},
+      {FourCc('R', 'G', 'G', 'B'), AV_PIX_FMT_BAYER_RGGB8},
       {FourCc('N', 'V', '1', '2'), AV_PIX_FMT_NV12},
       {FourCc('N', 'V', '2', '1'), AV_PIX_FMT_NV21},
       {FourCc('Y', 'U', '1', '2'), AV_PIX_FMT_YUV420P},
@@ -74,6 +89,10 @@ int AvPixelFormatFor(std::uint32_t v4l2_fourcc) {
       return row.av;
   }
   return -1;
+}
+
+bool ConverterTakes(std::uint32_t v4l2_fourcc) {
+  return AvPixelFormatFor(v4l2_fourcc) >= 0 || IsMjpeg(v4l2_fourcc);
 }
 
 bool CachedScaler::Scale(int src_width, int src_height, int src_format,

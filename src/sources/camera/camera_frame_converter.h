@@ -86,4 +86,7 @@ class SamplePreviewConverter {
 // The AVPixelFormat that holds a V4L2 raw format, or -1 (compressed or unknown).
 int AvPixelFormatFor(std::uint32_t v4l2_fourcc);
 
+// Whether frames of this V4L2 format can be converted (raw formats of AvPixelFormatFor, MJPG).
+bool ConverterTakes(std::uint32_t v4l2_fourcc);
+
 }  // namespace lumora

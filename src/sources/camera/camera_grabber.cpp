@@ -86,25 +86,37 @@ void CameraGrabber::CaptureLoop(const std::stop_token& stop) {
 }
 
 void CameraGrabber::Publish(const RawFrameView& frame) {
-  std::shared_ptr<CameraSample> next = std::move(spare_);
-  if (!next) {
-    next = std::make_shared<CameraSample>();
-    next->header = header_;
-    next->storage.resize(header_.size_image + kScalerPadding);
+  std::unique_ptr<CameraSample> buffer;
+  {
+    std::lock_guard lock(pool_->mutex);
+    if (!pool_->free.empty()) {
+      buffer = std::move(pool_->free.back());
+      pool_->free.pop_back();
+    }
   }
+  if (!buffer) {
+    buffer = std::make_unique<CameraSample>();
+    buffer->header = header_;
+    buffer->storage.resize(header_.size_image + kScalerPadding);
+  }
+  const auto give_back = [pool = pool_](std::unique_ptr<CameraSample> done) {
+    std::lock_guard lock(pool->mutex);
+    if (pool->free.size() < BufferPool::kMaxFree)
+      pool->free.push_back(std::move(done));
+  };
   // A frame that cannot be converted (short or corrupt) is skipped; the previous one stays.
-  if (!converter_->Convert(frame, next->storage)) {
-    spare_ = std::move(next);
+  if (!converter_->Convert(frame, buffer->storage)) {
+    give_back(std::move(buffer));
     return;
   }
+  std::shared_ptr<CameraSample> next(buffer.release(), [give_back](CameraSample* sample) {
+    give_back(std::unique_ptr<CameraSample>(sample));
+  });
   std::shared_ptr<CameraSample> previous;
   {
     std::lock_guard lock(mutex_);
     next->sequence = ++sequence_;
     previous = std::exchange(current_, std::move(next));
-    // Readers take their copies under the lock, so a buffer nobody else holds now stays free.
-    if (previous && previous.use_count() == 1)
-      spare_ = std::move(previous);
   }
   changed_.notify_all();
 }

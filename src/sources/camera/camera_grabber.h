@@ -53,6 +53,16 @@ class CameraGrabber {
   const BitmapInfoHeader& header() const { return header_; }
 
  private:
+  // Frame buffers no reader holds any more, kept for the next frames. A published frame's
+  // deleter hands its buffer back from whichever thread lets go of it last, under the pool's
+  // lock, so a buffer is reused only after every reader is done with it.
+  struct BufferPool {
+    static constexpr std::size_t kMaxFree = 2;
+    BufferPool() { free.reserve(kMaxFree); }  // giving a buffer back never allocates
+    std::mutex mutex;
+    std::vector<std::unique_ptr<CameraSample>> free;  // protected by mutex
+  };
+
   void CaptureLoop(const std::stop_token& stop);
   void Publish(const RawFrameView& frame);
 
@@ -60,7 +70,8 @@ class CameraGrabber {
   // Used only by the capture thread while it runs, by the main thread otherwise.
   std::unique_ptr<CameraDevice> device_;
   std::unique_ptr<CameraFrameConverter> converter_;
-  std::shared_ptr<CameraSample> spare_;  // a frame buffer no reader holds any more
+  // Shared with the deleters of the frames handed out, which may outlive the grabber.
+  const std::shared_ptr<BufferPool> pool_ = std::make_shared<BufferPool>();
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

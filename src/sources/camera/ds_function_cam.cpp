@@ -10,6 +10,7 @@
 #include "core/text_convert.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "sources/camera/camera_pixel_formats.h"
 #include "sources/common/capture_file.h"
 #include "sources/common/compress_range.h"
 
@@ -61,6 +62,7 @@ void DSFunctionCam::Release() {
   device_names_.clear();
   device_count_ = 0;
   video_info_ = BitmapInfoHeader{};
+  connected_device_ = -1;
   initialized_ = false;
   connected_ = false;
 }
@@ -75,6 +77,26 @@ const std::vector<std::string>& DSFunctionCam::EnumerateDevices() {
   }
   device_count_ = static_cast<std::int32_t>(device_names_.size());
   return device_names_;
+}
+
+std::vector<std::string> DSFunctionCam::DeviceIds() const {
+  std::vector<std::string> ids;
+  const std::size_t count = std::min<std::size_t>(cameras_.size(), kMaxDevices);
+  for (std::size_t i = 0; i < count; ++i)
+    ids.push_back(cameras_[i].id);
+  return ids;
+}
+
+std::int32_t DSFunctionCam::ChosenDevice(std::int32_t device) const {
+  const CameraChoice& choice = settings_.camera_choice;
+  if (choice.empty() || device != choice.number)
+    return device;
+  const std::size_t count = std::min<std::size_t>(cameras_.size(), kMaxDevices);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (cameras_[i].id == choice.id)
+      return static_cast<std::int32_t>(i);
+  }
+  return device;
 }
 
 int DSFunctionCam::SelectDevice(std::int32_t device, std::unique_ptr<CameraDevice>& opened) {
@@ -97,10 +119,19 @@ int DSFunctionCam::SelectDevice(std::int32_t device, std::unique_ptr<CameraDevic
 }
 
 int DSFunctionCam::EnumerateFormats(std::int32_t device, CameraFormatTable& table) {
+  return EnumerateFormats(device, table, nullptr);
+}
+
+int DSFunctionCam::EnumerateFormats(std::int32_t device, CameraFormatTable& table,
+                                    std::optional<CameraSizeRange>* size_range) {
+  if (size_range != nullptr)
+    size_range->reset();
   // Listing needs no exclusive access, so a camera another instance streams can be listed.
   std::unique_ptr<CameraDevice> listed;
   if (SelectDevice(device, listed) != 0)
     return -1;
+  if (CameraSizeRange range; size_range != nullptr && listed->SizeRange(range) == 0)
+    *size_range = range;
   std::vector<CameraFormat> formats;
   if (listed->ListFormats(formats) != 0 || formats.empty())
     return 0;
@@ -112,9 +143,18 @@ int DSFunctionCam::EnumerateFormats(std::int32_t device, CameraFormatTable& tabl
   return 0;
 }
 
+int DSFunctionCam::DescribeDevice(std::int32_t device, std::vector<CameraFact>& facts) {
+  facts.clear();
+  std::unique_ptr<CameraDevice> described;
+  if (SelectDevice(device, described) != 0)
+    return -1;
+  return described->Describe(facts) == 0 ? 0 : 1;
+}
+
 int DSFunctionCam::Connect(std::int32_t device, std::int32_t width, std::int32_t height) {
   grabber_.reset();
   connected_ = false;
+  device = ChosenDevice(device);
   if (SelectDevice(device, device_) != 0)
     return -1;
   if (SelectFormat(width, height) != 0) {
@@ -123,6 +163,13 @@ int DSFunctionCam::Connect(std::int32_t device, std::int32_t width, std::int32_t
   }
   CameraFormat current;
   const int read = device_->CurrentFormat(current);
+  if (read == 0 && !ConverterTakes(current.pixel_format)) {
+    ShowToolMessage(
+        messages_, MessageIcon::kError,
+        FormatString(string_id::kCameraFormatRefused, CameraFormatLabel(current.subtype).c_str()));
+    device_.reset();
+    return -1;
+  }
   std::unique_ptr<CameraFrameConverter> converter;
   if (read != 0 || CameraFrameConverter::Create(
                        current, GrabberVideoSubtype(settings_.video_sub_type), converter) != 0) {
@@ -134,6 +181,7 @@ int DSFunctionCam::Connect(std::int32_t device, std::int32_t width, std::int32_t
   video_width_ = video_info_.width;
   video_height_ = video_info_.height;
   grabber_ = std::make_unique<CameraGrabber>(std::move(device_), std::move(converter));
+  connected_device_ = device;
   connected_ = true;
   return 0;
 }
@@ -149,6 +197,14 @@ int DSFunctionCam::SelectFormat(std::int32_t width, std::int32_t height) {
       continue;
     if (device_->SetFormat(format) == 0)
       return 0;
+  }
+  // A device with size ranges lists a few sizes of each format but takes any size in range.
+  CameraSizeRange range;
+  if (device_->SizeRange(range) != 0 || !range.Contains(width, height))
+    return -1;
+  for (const CameraFormat& format : formats) {
+    if (format.subtype == settings_.sub_type)
+      return device_->SetFormat({width, height, format.subtype, format.pixel_format}) == 0 ? 0 : -1;
   }
   return -1;
 }
@@ -193,15 +249,8 @@ void DSFunctionCam::ResizeVideo(std::int32_t client_width, std::int32_t client_h
     video_window_->MoveTo(rect);
 }
 
-int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
-  const std::size_t size = video_info_.size_image;
-  if (size == 0) {
-    ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(string_id::kOutOfMemory));
-    return -1;
-  }
-  try {
-    sample.resize(size);
-  } catch (const std::bad_alloc&) {
+int DSFunctionCam::TakeSample(std::shared_ptr<const CameraSample>& sample) {
+  if (video_info_.size_image == 0) {
     ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(string_id::kOutOfMemory));
     return -1;
   }
@@ -214,30 +263,39 @@ int DSFunctionCam::TakeSample(std::vector<std::uint8_t>& sample) {
     ReportFailure(messages_, MessageIcon::kWarning, failure, string_id::kCaptureFailed);
     return -1;
   }
-  const std::span<const std::uint8_t> bytes = current->bytes();
-  std::copy(bytes.begin(), bytes.end(), sample.begin());
   taken_sequence_ = current->sequence;
+  sample = current;
   return 0;
 }
 
 int DSFunctionCam::WriteFrameToBoard(BoardImageWriter& board, std::int32_t image_id) {
   if (!connected_)
     return 0;
-  std::vector<std::uint8_t> sample;
+  std::shared_ptr<const CameraSample> sample;
   if (TakeSample(sample) != 0)
     return -1;
-  if (CompressRangeOn(settings_.compress_range) && video_info_.bit_count == 16)
-    ExpandCompressedRange(sample);
-  return board.WriteBMPImg(image_id, std::nullopt, video_info_, sample);
+  // The grabber's frame is shared and immutable: only the expansion needs a copy of its own.
+  if (CompressRangeOn(settings_.compress_range) && video_info_.bit_count == 16) {
+    std::vector<std::uint8_t> expanded;
+    try {
+      expanded.assign(sample->bytes().begin(), sample->bytes().end());
+    } catch (const std::bad_alloc&) {
+      ShowToolMessage(messages_, MessageIcon::kWarning, LoadString(string_id::kOutOfMemory));
+      return -1;
+    }
+    ExpandCompressedRange(expanded);
+    return board.WriteBMPImg(image_id, std::nullopt, video_info_, expanded);
+  }
+  return board.WriteBMPImg(image_id, std::nullopt, video_info_, sample->bytes());
 }
 
 int DSFunctionCam::SaveFrame(const std::filesystem::path& path) {
   if (!connected_)
     return 0;
-  std::vector<std::uint8_t> sample;
+  std::shared_ptr<const CameraSample> sample;
   if (TakeSample(sample) != 0)
     return -1;
-  if (!WriteCaptureFile(path, BuildGrabberCaptureFile(video_info_, sample))) {
+  if (!WriteCaptureFile(path, BuildGrabberCaptureFile(video_info_, sample->bytes()))) {
     const int error = errno;
     ReportFailure(messages_, MessageIcon::kWarning, error, string_id::kFileOpenError);
     return -1;

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/camera_choice.h"
 #include "core/compress_range_setting.h"
 #include "core/message_port.h"
 #include "sources/camera/camera_device.h"
@@ -32,6 +34,7 @@ struct CameraSettings {
   std::uint32_t sub_type = camera_subtype::kYuy2;      // "SubType": the camera's output format
   std::int32_t video_sub_type = 0;                     // "VideoSubType": 0 RGB24, 1 YUY2
   CompressRange compress_range = CompressRange::kOff;  // "CompressRange"
+  CameraChoice camera_choice;  // the stored choice that Connect follows (empty: the number alone)
 };
 
 class DSFunctionCam {
@@ -58,14 +61,28 @@ class DSFunctionCam {
 
   // Names "デバイス%d : %s" of at most kMaxDevices cameras, in the list's order.
   const std::vector<std::string>& EnumerateDevices();
+  // The ids of the same cameras (CameraEntry::id), in the same order.
+  std::vector<std::string> DeviceIds() const;
+  // The list index that camera number `device` stands for: the index of the stored choice's
+  // camera while `device` is the choice's number and that camera is listed, else `device`.
+  std::int32_t ChosenDevice(std::int32_t device) const;
   // Fills `table` with the formats of camera `device`: 0, or -1 when it cannot be opened.
   int EnumerateFormats(std::int32_t device, CameraFormatTable& table);
-  // Opens camera `device` at width x height in the "SubType" format (or, when it does not offer
-  // that, in its current format after a warning) and prepares frames in the "VideoSubType"
-  // format. 0 or -1.
+  // The same, and `size_range` gets the device's size range when it takes any size in one
+  // (else it is emptied).
+  int EnumerateFormats(std::int32_t device, CameraFormatTable& table,
+                       std::optional<CameraSizeRange>* size_range);
+  // What camera `device` tells about itself (CameraDevice::Describe): 0; 1 when it tells
+  // nothing; -1 when it cannot be opened (reported).
+  int DescribeDevice(std::int32_t device, std::vector<CameraFact>& facts);
+  // Opens camera ChosenDevice(device) at width x height in the "SubType" format (or, when it
+  // does not offer that, in its current format after a warning) and prepares frames in the
+  // "VideoSubType" format. A format whose frames cannot be converted is refused with a message
+  // naming it, and the camera is closed again. 0 or -1.
   int Connect(std::int32_t device, std::int32_t width, std::int32_t height);
-  // Sets the first format of the device being connected with this size and the "SubType" code.
-  // 0 or -1 (no message).
+  // Sets the first format of the device being connected with this size and the "SubType" code;
+  // a device that takes any size in a range takes this size in it as well. 0 or -1 (no
+  // message).
   int SelectFormat(std::int32_t width, std::int32_t height);
   // Starts the frames: -1 when not connected or the stream cannot start (reported), else 0.
   int Run();
@@ -81,8 +98,9 @@ class DSFunctionCam {
   // Refits for a client area of this size and moves the attached video window there.
   void ResizeVideo(std::int32_t client_width, std::int32_t client_height);
 
-  // Writes the newest frame into board image `image_id` (no rectangle). 0 when not connected;
-  // otherwise the board write's result, or -1 when no frame could be taken (reported).
+  // Writes the newest frame into board image `image_id` (no rectangle), straight from the
+  // grabber's frame unless the range expansion must change it. 0 when not connected; otherwise
+  // the board write's result, or -1 when no frame could be taken (reported).
   int WriteFrameToBoard(BoardImageWriter& board, std::int32_t image_id);
   // Saves the newest frame as a BMP capture file (grabber form). 0 saved or not connected; -1.
   int SaveFrame(const std::filesystem::path& path);
@@ -94,6 +112,8 @@ class DSFunctionCam {
   // The sequence number of the frame the last board write or save took (0: none yet).
   std::uint64_t taken_sequence() const { return taken_sequence_; }
 
+  // The list index of the camera connected last (-1: none since Init).
+  std::int32_t connected_device() const { return connected_device_; }
   bool initialized() const { return initialized_; }
   bool connected() const { return connected_; }
   std::int32_t device_count() const { return device_count_; }
@@ -110,9 +130,9 @@ class DSFunctionCam {
  private:
   // Opens camera `device`; reports a failure.
   int SelectDevice(std::int32_t device, std::unique_ptr<CameraDevice>& opened);
-  // What a board write and a save both begin with: the newest frame into `sample`, sized for
-  // the connected format; reports a failure.
-  int TakeSample(std::vector<std::uint8_t>& sample);
+  // What a board write and a save both begin with: the newest frame, which matches the
+  // connected format; reports a failure.
+  int TakeSample(std::shared_ptr<const CameraSample>& sample);
 
   MessagePort& messages_;
   CameraEnumerator enumerator_;
@@ -131,6 +151,7 @@ class DSFunctionCam {
   std::int32_t video_height_ = 0;
   Stretch stretch_ = Stretch::kKeepAspect;
   std::uint64_t taken_sequence_ = 0;
+  std::int32_t connected_device_ = -1;
   FitMode fit_mode_ = FitMode::kExactAspect;
   VideoRect video_rect_;
 };

@@ -94,6 +94,12 @@ std::string CardName(const v4l2_capability& caps) {
   return std::string(card, strnlen(card, sizeof caps.card));
 }
 
+// The card with the place it is plugged in: the same device keeps it when device numbers change.
+std::string DeviceId(const v4l2_capability& caps) {
+  const char* bus = reinterpret_cast<const char*>(caps.bus_info);
+  return "v4l2:" + CardName(caps) + "@" + std::string(bus, strnlen(bus, sizeof caps.bus_info));
+}
+
 class V4l2Camera final : public CameraDevice {
  public:
   V4l2Camera(V4l2Kernel& kernel, int fd) : fd_(kernel, fd) {}
@@ -320,9 +326,10 @@ void AppendV4l2Cameras(CameraEntries& entries, const std::filesystem::path& devi
     v4l2_capability caps{};
     if (Ioctl(kernel, fd.get(), VIDIOC_QUERYCAP, &caps) != 0 || !CanCapture(caps))
       continue;
-    entries.push_back(CameraEntry{CardName(caps), [device = path, &kernel](int& error) {
-                                    return OpenV4l2Camera(device, error, kernel);
-                                  }});
+    entries.push_back(CameraEntry{
+        CardName(caps),
+        [device = path, &kernel](int& error) { return OpenV4l2Camera(device, error, kernel); },
+        DeviceId(caps)});
   }
 }
 

@@ -280,15 +280,19 @@ std::unique_ptr<CameraDevice> OpenVirtualCamera(const VirtualCameraSpec& spec) {
 }
 
 void AppendVirtualCameras(const std::vector<VirtualCameraSpec>& specs, CameraEntries& entries) {
+  int number = 0;
   for (const VirtualCameraSpec& spec : specs) {
-    entries.push_back(CameraEntry{spec.name, [spec](int& error) -> std::unique_ptr<CameraDevice> {
+    // Virtual cameras are what the variable lists, so their place in it names them.
+    entries.push_back(CameraEntry{spec.name,
+                                  [spec](int& error) -> std::unique_ptr<CameraDevice> {
                                     if (spec.unplugged && spec.unplugged->load()) {
                                       error = ENODEV;
                                       return nullptr;
                                     }
                                     error = 0;
                                     return OpenVirtualCamera(spec);
-                                  }});
+                                  },
+                                  "virtual:" + std::to_string(++number) + ":" + spec.name});
   }
 }
 

@@ -84,7 +84,7 @@ TEST(CameraBoardWrite, Yuy2FramesLandTheRightWayUp) {
   QImage dumps[2];
   for (const std::int32_t video_sub_type : {0, 1}) {
     DSFunctionCam camera(messages, SlowCamera());
-    camera.SetSettings({camera_subtype::kYuy2, video_sub_type, CompressRange::kOff});
+    camera.SetSettings({camera_subtype::kYuy2, video_sub_type, CompressRange::kOff, {}});
     ASSERT_EQ(camera.Init(), 0);
     ASSERT_EQ(camera.Connect(0, 640, 480), 0);
     ASSERT_EQ(camera.Run(), 0);

@@ -204,6 +204,48 @@ TEST_F(CameraSourceTest, AnUnknownDeviceNumberIsReported) {
   }
 }
 
+// The stored choice follows its camera through a changed list while the record names the number
+// it was made with; every other number, and a choice whose camera is gone, is served as it stands.
+TEST_F(CameraSourceTest, TheStoredChoiceFollowsItsCameraWhenTheListOrderChanges) {
+  struct Case {
+    CameraChoice choice;
+    std::string order;  // camera ids, one letter each, in list order
+    std::int32_t number;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {{1, "b"}, "abc", 1, 1}, {{1, "b"}, "bac", 1, 0},  {{1, "b"}, "acb", 1, 2},
+      {{1, "b"}, "bac", 2, 2}, {{1, "b"}, "bac", 0, 0},  {{1, "b"}, "ac", 1, 1},
+      {{}, "bac", 1, 1},       {{-1, "b"}, "bac", 1, 1}, {{1, ""}, "bac", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order + " " + c.choice.id + " " + std::to_string(c.number));
+    DSFunctionCam camera(messages, [&c](CameraEntries& entries) {
+      for (char id : c.order) {
+        VirtualCameraSpec spec = StandardVirtualCamera(1);
+        spec.name = std::string("camera ") + id;
+        entries.push_back(CameraEntry{spec.name,
+                                      [spec](int& error) {
+                                        error = 0;
+                                        return OpenVirtualCamera(spec);
+                                      },
+                                      std::string(1, id)});
+      }
+      return 0;
+    });
+    CameraSettings settings;
+    settings.camera_choice = c.choice;
+    camera.SetSettings(settings);
+    ASSERT_EQ(camera.Init(), 0);
+    EXPECT_EQ(camera.ChosenDevice(c.number), c.expected);
+    ASSERT_EQ(camera.Connect(c.number, 320, 240), 0);
+    EXPECT_EQ(camera.connected_device(), c.expected);
+    EXPECT_EQ(camera.DeviceIds()[static_cast<std::size_t>(c.expected)],
+              std::string(1, c.order[static_cast<std::size_t>(c.expected)]));
+  }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(CameraSourceTest, ConnectsAtAnOfferedSizeAndDeliversChangingFrames) {
   DSFunctionCam camera(messages, VirtualOnly(Standard(2)));
   Start(camera, 320, 240);
@@ -237,13 +279,13 @@ TEST_F(CameraSourceTest, ASizeNotOfferedWarnsAndUsesTheCurrentFormat) {
 TEST_F(CameraSourceTest, TheSubTypeSettingChoosesTheCameraFormat) {
   DSFunctionCam camera(messages, VirtualOnly(Standard(1)));
   // 320 x 240 exists as YUY2 and RGB24 but not as MJPG.
-  camera.SetSettings({camera_subtype::kMjpg, 0, CompressRange::kOff});
+  camera.SetSettings({camera_subtype::kMjpg, 0, CompressRange::kOff, {}});
   Start(camera, 320, 240);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(camera.video_width(), 640);  // the current format stayed
 
   messages.shown.clear();
-  camera.SetSettings({camera_subtype::kMjpg, 1, CompressRange::kOff});
+  camera.SetSettings({camera_subtype::kMjpg, 1, CompressRange::kOff, {}});
   Start(camera, 1280, 720);  // decoded from MJPG, delivered as YUY2
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(camera.video_info().compression, kFourCcYuy2);
@@ -286,7 +328,7 @@ TEST_F(CameraSourceTest, WritesYuy2FramesWithAndWithoutRangeExpansion) {
   for (const CompressRange compress_range : {CompressRange::kOff, CompressRange::kOn}) {
     SCOPED_TRACE(static_cast<int>(compress_range));
     DSFunctionCam camera(messages, VirtualOnly(Standard(1, 2)));
-    camera.SetSettings({camera_subtype::kYuy2, 1, compress_range});
+    camera.SetSettings({camera_subtype::kYuy2, 1, compress_range, {}});
     Start(camera, 160, 120);
     FakeBoard board;
     board.result = 7;
@@ -315,7 +357,7 @@ TEST_F(CameraSourceTest, WritesYuy2FramesWithAndWithoutRangeExpansion) {
 
 TEST_F(CameraSourceTest, RangeExpansionLeavesRgb24Alone) {
   DSFunctionCam camera(messages, VirtualOnly(Standard(1, 2)));
-  camera.SetSettings({camera_subtype::kYuy2, 0, CompressRange::kOn});
+  camera.SetSettings({camera_subtype::kYuy2, 0, CompressRange::kOn, {}});
   Start(camera, 160, 120);
   FakeBoard board;
   const std::shared_ptr<const CameraSample> before = camera.CurrentFrame();

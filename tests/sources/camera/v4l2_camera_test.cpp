@@ -312,7 +312,7 @@ TEST_F(V4l2CameraTest, AFormatTheDriverAdjustsIsRefused) {
 TEST_F(V4l2CameraTest, StreamsPaddedRowsIntoFramesAndCleansUp) {
   {
     DSFunctionCam camera(messages, Enumerator());
-    camera.SetSettings({camera_subtype::kYuy2, 1, CompressRange::kOff});
+    camera.SetSettings({camera_subtype::kYuy2, 1, CompressRange::kOff, {}});
     ASSERT_EQ(camera.Init(), 0);
     ASSERT_EQ(camera.Connect(0, 320, 240), 0);
     EXPECT_TRUE(messages.shown.empty());
