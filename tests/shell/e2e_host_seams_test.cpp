@@ -143,9 +143,9 @@ TEST_F(HostSeamsEndToEndTest, FailedHostRecordKeepsTheBoardAnswered) {
   for (const Case& c : {Case{"2", (dir_ / "missing.avi").string()},
                         Case{"3", (dir_ / "missing.lst").string()}, Case{"1", "7"}}) {
     SCOPED_TRACE(c.type + " " + c.name);
-    // Taken at once and never ready: the wait for "ready" runs out.
+    // Taken at once and never ready: the host is told the source failed.
     const auto [status, out] = Send(0, c.type, c.name, event, 3000);
-    EXPECT_EQ(status, 3) << out;
+    EXPECT_EQ(status, 4) << out;
     const int answer = Signal(0);
     EXPECT_NE(answer, -1) << "no answer; " << tools_[0]->Stderr();
     if (c.type == "2") {

@@ -358,13 +358,14 @@ TEST_F(StandbyEndToEndTest, HostRecordsRestartStandbyInAnyMode) {
   EXPECT_EQ(out.rfind("ready:", 0), 0u) << out;
   EXPECT_EQ(Signal(1).status, 0);
   EXPECT_EQ(BoardPicture(1), 0);
-  // A missing file: taken, never signalled; the tool keeps serving and takes the next record.
+  // A missing file: taken, never signalled, and the host is told the source failed; the tool
+  // keeps serving and takes the next record.
   std::tie(status, out) = send("3", (dir_ / "missing.lst").string());
-  EXPECT_EQ(status, 3) << out;
-  EXPECT_EQ(out.rfind("taken:", 0), 0u) << out;
+  EXPECT_EQ(status, 4) << out;
+  EXPECT_EQ(out.rfind("taken, but source failed:", 0), 0u) << out;
   EXPECT_TRUE(tool_->Running());
   std::tie(status, out) = send("1", "7");  // no such camera
-  EXPECT_EQ(status, 3) << out;
+  EXPECT_EQ(status, 4) << out;
   std::tie(status, out) = send("3", ListFile());
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(Signal(1).status, 0);
