@@ -70,6 +70,9 @@ inline constexpr std::uint32_t kCameraSizeRefused = 191;  // "幅:%d, 高さ:%d 
 // Refused saves of an image list file: a name the list's code page cannot hold, a failed write.
 inline constexpr std::uint32_t kListNameNotSavable = 203;  // "lstファイルに保存できない..."
 inline constexpr std::uint32_t kListWriteFailed = 204;  // "lstファイルの書き込みに失敗しました"
+// Below the enumeration failure when the board service is not there: its socket and the way to
+// start it.
+inline constexpr std::uint32_t kBoardServiceHint = 205;  // "%s に接続できません。..."
 
 // The board.
 inline constexpr std::uint32_t kBoardInterfaceErrorQuit =

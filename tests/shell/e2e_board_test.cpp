@@ -175,8 +175,10 @@ TEST_F(BoardEndToEndTest, BadHostArgumentsGiveOneMessage) {
   StartEmulator("0");
   auto tool = Lumora2({"16", "9", "x", "2", "2048", "0", "0", "480", EventName()});
   EXPECT_EQ(tool->Wait(), 1);
-  EXPECT_EQ(tool->StderrLines("["),
-            std::vector<std::string>{"[Lumora2] error: 不正なパラメータが渡されました"});
+  EXPECT_EQ(
+      tool->StderrLines("["),
+      std::vector<std::string>{"[Lumora2] error: 不正なパラメータが渡されました\\nboard=\"16\", "
+                               "type=\"9\", loop_mode=\"2\", sx=\"2048\", xlng=\"0\""});
   EXPECT_EQ(event_.Wait(0), platform::WaitResult::kSignalled);
 }
 

@@ -77,6 +77,9 @@ constexpr auto kStrings = std::to_array<LumoraStringEntry>({
      "The .lst file cannot hold this file name: it has characters outside the list's character "
      "set. Rename the file or choose another.\n%s"},
     {204, "Could not write the .lst file."},
+    {205,
+     "Cannot reach %s. Start the board emulator kt410-boardd (systemctl --user start "
+     "kt410-boardd)."},
     {32774, "Play the movie or the image list\nPlay"},
     {32775, "Pause playback\nPause"},
     {32776, "Stop playback and return to the start\nStop"},
