@@ -36,6 +36,8 @@ void PrintSynopsis(const char* command, std::FILE* out) {
     if (command == nullptr || std::strcmp(command, kCommands[i]) == 0)
       std::fputs(synopses[i], out);
   }
+  if (command == nullptr)
+    std::fputs("  lumora2-host --help | --version; lumora2-host COMMAND --help\n", out);
 }
 
 // --help: the synopsis of `command` (all when null) and what it does, on standard output.
