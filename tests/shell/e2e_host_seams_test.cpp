@@ -105,18 +105,9 @@ class HostSeamsEndToEndTest : public ::testing::Test {
   }
   // The picture board image 1 holds: 0..3, or -1 for none of them.
   int BoardPicture(int board) {
-    const fs::path out = dir_ / ("dump" + std::to_string(board) + ".bmp");
-    if (emulator_
-            .Tool("dump --board " + std::to_string(board) + " --image 1 '" + out.string() + "'")
-            .status != 0)
+    const int grey = emulator_.DumpedGrey(board, 1);
+    if (grey < 0)
       return -2;
-    std::ifstream in(out, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (bytes.size() < 54)
-      return -2;
-    std::uint32_t offset = 0;
-    std::memcpy(&offset, bytes.data() + 10, 4);
-    const int grey = offset < bytes.size() ? bytes[offset] : -2;
     for (int i = 0; i < 4; ++i)
       if (grey == GreyOf(i))
         return i;

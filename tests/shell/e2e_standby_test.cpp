@@ -109,20 +109,7 @@ class StandbyEndToEndTest : public ::testing::Test {
     return answer;
   }
   // The grey value at the top-left of board image `image`.
-  int BoardGrey(int image) {
-    const fs::path out = dir_ / "dump.bmp";
-    if (emulator_
-            .Tool("dump --board 0 --image " + std::to_string(image) + " '" + out.string() + "'")
-            .status != 0)
-      return -1;
-    std::ifstream in(out, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (bytes.size() < 54)
-      return -1;
-    std::uint32_t offset = 0;
-    std::memcpy(&offset, bytes.data() + 10, 4);
-    return offset < bytes.size() ? bytes[offset] : -1;
-  }
+  int BoardGrey(int image) { return emulator_.DumpedGrey(0, image); }
   // The frame of a GreyMovie of four frames whose grey is nearest to image 1's, the luma range
   // expanded to full range.
   int BoardFrame() {
