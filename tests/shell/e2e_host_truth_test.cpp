@@ -160,8 +160,8 @@ TEST_F(HostTruthEndToEndTest, ASourceThatFailsIsReportedWithItsMessage) {
   const std::string missing = (dir_ / "missing.lst").string();
   const auto start = Clock::now();
   const Run launched = Launch("3", missing);
-  // The tool signals a second after it started; the answer comes right after that.
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  // The tool signals a second after it started; the answer comes within a second after that.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(launched.status, 4) << launched.out << launched.err;
   EXPECT_NE(launched.out.find("source failed: " + missing + ": message 136: "), std::string::npos)
       << launched.out;

@@ -334,37 +334,50 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
     reap();
     return ended;  // a tool that ended before it signalled never will
   });
-  if (rc == LUMORA2_OK) {
-    const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(kSettleMs);
-    while (!ended && Clock::now() < settle) {
-      reap();
-      if (!ended)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  const auto finish = [&] {
+    // A tool still starting opens the event later: it keeps its name until the tool has ended.
+    if (ended || rc == LUMORA2_OK)
+      lumora2_event_close(event.release());
+    else
+      event->event.Close();
+    if (ended) {
+      result->ended = 1;
+      result->exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-  } else {
-    reap();
-  }
-  // A tool still starting opens the event later: it keeps its name until the tool has ended.
-  if (ended || rc == LUMORA2_OK)
-    lumora2_event_close(event.release());
-  else
-    event->event.Close();
-  if (ended) {
-    result->ended = 1;
-    result->exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  if (rc != LUMORA2_OK)
-    return rc == LUMORA2_TIMEOUT && ended ? LUMORA2_E_ENDED : rc;
-
-  // Ready: ask the tool that serves the board (this one, or the one it handed over to).
+  };
+  reap();
   char* end = nullptr;
   const long board = std::strtol(arguments[0], &end, 10);
-  if (board < 0 || board > 15)
+  if (rc != LUMORA2_OK) {
+    finish();
+    return rc == LUMORA2_TIMEOUT && ended ? LUMORA2_E_ENDED : rc;
+  }
+  if (board < 0 || board > 15) {  // the tool refused it and ends
+    finish();
     return ended ? LUMORA2_E_ENDED : rc;
+  }
+  // Ready: ask the tool that serves the board (this one, or the one it handed over to). A
+  // source this very tool could not open is told at once.
+  const int ask_ms = std::min(kAskMs, std::max(MsUntil(deadline), 200));
   int32_t serving_pid = 0;
-  const Serving serving = AskTool(nullptr, static_cast<int32_t>(board), arguments[2],
-                                  std::min(kAskMs, std::max(MsUntil(deadline), 200)),
-                                  &result->source_error, &serving_pid);
+  Serving serving = ended ? Serving::kOther
+                          : AskTool(nullptr, static_cast<int32_t>(board), arguments[2], ask_ms,
+                                    &result->source_error, &serving_pid);
+  if (serving == Serving::kFailed && serving_pid == pid) {
+    finish();
+    return LUMORA2_E_SOURCE;
+  }
+  // Else see whether it ends right after the event: a hand-over, a failure, or a close.
+  const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(kSettleMs);
+  while (!ended && Clock::now() < settle) {
+    reap();
+    if (!ended)
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+  finish();
+  if (ended || serving == Serving::kOther)
+    serving = AskTool(nullptr, static_cast<int32_t>(board), arguments[2], ask_ms,
+                      &result->source_error, &serving_pid);
   if (ended) {
     // Ended with 0 is a hand-over only when another lumora2 now serves the record.
     if (result->exit_status == 0 && serving != Serving::kOther && serving_pid != pid) {
