@@ -56,7 +56,7 @@ lib=usr/$libdir
   printf 'usr/bin/%s\n' kt410-board kt410-boardd lumora2 lumora2-host lumora2-inspect
   printf 'usr/include/lumora2/%s\n' kt410drv.h lumora2_host.h qm720mul.h
   printf "$lib/%s\n" libkt410drv.so libkt410drv.so.1 libkt410drv.so.1.5.0 \
-    liblumora2_host.so liblumora2_host.so.1 "liblumora2_host.so.$version" \
+    liblumora2_host.so liblumora2_host.so.2 "liblumora2_host.so.$version" \
     libqm720mul.so libqm720mul.so.1 libqm720mul.so.1.3.1 pkgconfig/lumora2-host.pc
   echo usr/lib/systemd/user/kt410-boardd.service
   echo usr/lib/systemd/user/lumora2@.service
@@ -68,6 +68,7 @@ lib=usr/$libdir
   echo usr/share/icons/hicolor/scalable/apps/lumora2.svg
   printf 'usr/share/man/man1/%s.1.gz\n' kt410-board kt410-boardd lumora2 lumora2-host \
     lumora2-inspect
+  echo usr/share/man/man3/lumora2_host.3.gz
 } | sort >"$work/expected"
 # The English set joins the package once the build makes it (target lumora_res_eng).
 grep -v "^$lib/liblumora_res_eng\.so" "$work/files" >"$work/files-without-english" || true
@@ -121,11 +122,13 @@ help_text kt410-boardd 0 2
 
 ffmpeg -loglevel error -y -f lavfi -i testsrc=duration=1:size=640x480:rate=25 "$work/demo.avi"
 "$bin/lumora2-inspect" movie "$work/demo.avi" >"$work/movie" || fail "lumora2-inspect movie"
-grep -qx "size: 640 x 480" "$work/movie" || { cat "$work/movie" >&2; fail "lumora2-inspect movie"; }
+grep -qx "width=640" "$work/movie" && grep -qx "height=480" "$work/movie" ||
+  { cat "$work/movie" >&2; fail "lumora2-inspect movie"; }
 
 # The README's C example, built against the installed header, library and pkg-config file.
-# No lumora2 runs yet, so it finds no window: "rc -2, taken 0" (LUMORA2_E_NO_WINDOW), status 1.
-awk '/^The same from C:/ {on = 1} on && /^```c$/ {code = 1; next} code && /^```$/ {exit}
+# With no lumora2 on its PATH the launch cannot start one: "launch: result -6"
+# (LUMORA2_E_START), status 1. The tests run it in full against the build tree.
+awk '/^<!-- host-example -->$/ {on = 1} on && /^```c$/ {code = 1; next} code && /^```$/ {exit}
      code {print}' README.md >"$work/host.c"
 [ -s "$work/host.c" ] || fail "no C example in README.md"
 flags=$(PKG_CONFIG_LIBDIR=$root/$lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root \
@@ -133,8 +136,8 @@ flags=$(PKG_CONFIG_LIBDIR=$root/$lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root \
 # shellcheck disable=SC2086  # the flags are words
 cc -o "$work/host" "$work/host.c" $flags || fail "the C example does not build"
 status=0
-LD_LIBRARY_PATH=$root/$lib "$work/host" >"$work/host.out" || status=$?
-[ "$status" = 1 ] && grep -qx "rc -2, taken 0" "$work/host.out" ||
+PATH=/nonexistent LD_LIBRARY_PATH=$root/$lib "$work/host" >"$work/host.out" 2>&1 || status=$?
+[ "$status" = 1 ] && grep -qx "launch: result -6" "$work/host.out" ||
   { cat "$work/host.out" >&2; fail "the C example: status $status"; }
 
 "$bin/kt410-boardd" --boards 0 2>"$work/boardd.err" &
@@ -164,7 +167,7 @@ echo "-- desktop entry, manual pages, user unit"
 command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing"
 desktop-file-validate "$root/usr/share/applications/lumora2.desktop" >"$work/desktop" 2>&1 &&
   [ ! -s "$work/desktop" ] || { cat "$work/desktop" >&2; fail "the desktop entry is not valid"; }
-for page in "$root"/usr/share/man/man1/*.1.gz; do
+for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/man3/*.3.gz; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$page" >"$work/page" 2>"$work/page.err" ||
     fail "man -l $page failed"
   [ ! -s "$work/page.err" ] || { cat "$work/page.err" >&2; fail "man -l $page warns"; }

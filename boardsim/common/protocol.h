@@ -33,9 +33,13 @@ enum class Op : std::uint32_t {
   kAdminUp = 23,        // words: board
   kAdminFailOpen = 24,  // words: board, code, times (0 = until cleared), listener only
   kAdminLog = 25,       // words: take, lines to skip. Reply: messages, status 1 while more
-                        // follow; the last one's words: more lines remain, lines sent
+                        // follow; the last one's words: more lines remain, lines sent, the
+                        // sequence number of the last line sent (low, high word). Taking
+                        // removes nothing: the client confirms with kAdminLogTaken
+                        // once it has the lines, so none is lost with a client that is gone.
   kAdminMap = 26,       // words: board. Reply: read-only fd + image table
   kAdminClearLog = 27,
+  kAdminLogTaken = 28,  // words: sequence number (low, high word): lines up to it are removed
 };
 
 // The board memory starts with a status page the daemon keeps current; images follow it.

@@ -372,6 +372,12 @@ void BoardService::Handle(Client& client, const Message& message) {
       log_.clear();
       Reply(client, reply);
       return;
+    case Op::kAdminLogTaken:
+      AdminLogTaken(
+          static_cast<std::uint32_t>(request.words[0]) |
+          (static_cast<std::uint64_t>(static_cast<std::uint32_t>(request.words[1])) << 32));
+      Reply(client, reply);
+      return;
     case Op::kAdminMap:
       AdminMap(client, request);
       return;
@@ -635,8 +641,9 @@ void BoardService::AdminLog(Client& client, bool take, std::size_t skip) {
   constexpr std::size_t kChunksPerReply = 4;
   // Lines are cut to a quarter of a message, so every chunk holds at least one.
   constexpr std::size_t kLineLimit = kMaxPayload / 4;
+  // Taking starts at the front: the lines of an earlier take that were not confirmed are
+  // still there.
   std::size_t next = take ? 0 : std::min(skip, log_.size());
-  std::size_t taken = 0;  // lines sent, removed from the front when taking
   for (std::size_t chunks = 0; chunks < kChunksPerReply && !client.closing; ++chunks) {
     std::string chunk;
     const std::size_t first = next;
@@ -648,16 +655,20 @@ void BoardService::AdminLog(Client& client, bool take, std::size_t skip) {
     reply.status = last ? 0 : 1;
     reply.words[0] = next < log_.size() ? 1 : 0;  // lines remain: ask again
     reply.words[1] = static_cast<std::int32_t>(next - first);
+    // Every line starts with its sequence number.
+    const std::uint64_t sequence =
+        next > 0 ? std::strtoull(log_[next - 1].c_str(), nullptr, 10) : 0;
+    reply.words[2] = static_cast<std::int32_t>(static_cast<std::uint32_t>(sequence));
+    reply.words[3] = static_cast<std::int32_t>(static_cast<std::uint32_t>(sequence >> 32));
     Reply(client, reply, chunk.data(), chunk.size());
-    if (!client.closing)
-      taken = next;
     if (last)
       break;
   }
-  // Exactly the lines sent are taken out, in the same step as the read; a line that did not
-  // reach the client stays for the next take.
-  if (take)
-    log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
+void BoardService::AdminLogTaken(std::uint64_t sequence) {
+  while (!log_.empty() && std::strtoull(log_.front().c_str(), nullptr, 10) <= sequence)
+    log_.pop_front();
 }
 
 void BoardService::AdminMap(Client& client, const Header& request) {

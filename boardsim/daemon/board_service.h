@@ -94,6 +94,8 @@ class BoardService {
   void AdminList(Client& client);
   // Up to a few chunks of the log from line `skip` on (or its front, taken out of it).
   void AdminLog(Client& client, bool take, std::size_t skip);
+  // Removes the lines up to `sequence`, which a client confirmed it took.
+  void AdminLogTaken(std::uint64_t sequence);
   void AdminMap(Client& client, const Header& request);
 
   ServiceConfig config_;

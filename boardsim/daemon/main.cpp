@@ -29,8 +29,11 @@ void PrintHelp() {
       "  --boards           board numbers attached (default 0)\n"
       "  --images           ID:WxH:KIND[:ELEMENTS],... (default %s)\n"
       "  --socket           socket path (default $LUMORA2_BOARD_SOCKET, else\n"
-      "                     $XDG_RUNTIME_DIR/lumora2/kt410-boardd.sock)\n"
-      "  --library-version  what IPLibVersion reports (default %.1f)\n"
+      "                     $XDG_RUNTIME_DIR/lumora2/kt410-boardd.sock, else\n"
+      "                     /tmp/lumora2-<uid>/kt410-boardd.sock)\n"
+      "  --library-version  what IPLibVersion reports, a number (default %.0f, which is\n"
+      "                     1.3.1.0: the board writes YUY2 pictures; below 16974592 it\n"
+      "                     does not)\n"
       "  --product-version  the driver's product version text (default \"%s\")\n",
       kt410sim::kDefaultImages, static_cast<double>(kDefaultLibraryVersion),
       kDefaultProductVersion);

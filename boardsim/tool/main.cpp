@@ -49,15 +49,19 @@ const std::vector<CommandSpec>& Commands() {
        "  boards                                show the boards and their images\n"},
       {"signal",
        {"board", "image", "count", "rate", "timeout"},
-       {"no-wait"},
-       {"board"},
+       {"no-wait", "json"},
+       {"board", "image"},
        0,
        "  signal --board B --image I [--count N] [--rate R] [--timeout MS] [--no-wait]\n"
-       "                                        raise task signals; by default wait for each\n"
-       "                                        answer and print: task T status S error E;\n"
-       "                                        --rate: R signals a second (default: each at\n"
-       "                                        once); --timeout: give up on an answer after MS\n"
-       "                                        (the same as the global --timeout)\n"},
+       "         [--json]                       raise task signals for board image I; by\n"
+       "                                        default wait for each answer and print: task T\n"
+       "                                        status S error E (--no-wait: task T raised;\n"
+       "                                        --json: one JSON object a line, {\"task\":T,\n"
+       "                                        \"status\":S,\"error\":E} or {\"task\":T,\n"
+       "                                        \"raised\":true}); --rate: R signals a second\n"
+       "                                        (default: each at once); --timeout: give up on\n"
+       "                                        an answer after MS (default 10000, the same as\n"
+       "                                        the global --timeout)\n"},
       {"close-request",
        {"board"},
        {"no-wait"},
@@ -184,6 +188,7 @@ int Signal(Connection& connection, const Options& options, std::int32_t request_
       options.Has("rate") ? std::strtod(options.values.at("rate").c_str(), nullptr) : 0.0;
   const auto start = std::chrono::steady_clock::now();
   const bool wait = !options.Has("no-wait");
+  const bool json = options.Has("json");
   Header request = kt410sim::Request(Op::kAdminSignal);
   request.words[0] = static_cast<std::int32_t>(options.Number("board", 0));
   request.words[1] = static_cast<std::int32_t>(options.Number("image", 0));
@@ -206,16 +211,19 @@ int Signal(Connection& connection, const Options& options, std::int32_t request_
                    reply->header.error);
       return 1;
     }
+    const std::int32_t* words = reply->header.words;
     if (reply->header.status != 0) {
-      std::printf("task %d failed code %d\n", reply->header.words[0], reply->header.error);
+      std::printf(json ? "{\"task\":%d,\"failed\":%d}\n" : "task %d failed code %d\n", words[0],
+                  reply->header.error);
       std::fflush(stdout);
       return 1;
     }
     if (wait)
-      std::printf("task %d status %d error %d\n", reply->header.words[0], reply->header.words[1],
-                  reply->header.words[2]);
+      std::printf(
+          json ? "{\"task\":%d,\"status\":%d,\"error\":%d}\n" : "task %d status %d error %d\n",
+          words[0], words[1], words[2]);
     else
-      std::printf("task %d raised\n", reply->header.words[0]);
+      std::printf(json ? "{\"task\":%d,\"raised\":true}\n" : "task %d raised\n", words[0]);
     std::fflush(stdout);
   }
   return 0;
@@ -297,6 +305,14 @@ int Log(Connection& connection, const Options& options) {
     }
     if (!reply)
       return Fail("the emulator did not answer");
+    // Taken only once they are out: the emulator removes them when told so.
+    if (take && reply->header.words[1] > 0) {
+      if (std::fflush(stdout) != 0)
+        return Fail("cannot write the log");
+      if (Simple(connection, Op::kAdminLogTaken, reply->header.words[2], reply->header.words[3]) !=
+          0)
+        return 1;
+    }
     if (reply->header.words[0] == 0)
       return 0;  // else more lines remain: the next request has them
   }

@@ -115,6 +115,16 @@ std::uint32_t GetWord(const std::uint8_t* in) {
          (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
 }
 
+std::uint64_t GetLong(const std::uint8_t* in) {
+  return static_cast<std::uint64_t>(GetWord(in)) |
+         (static_cast<std::uint64_t>(GetWord(in + 4)) << 32);
+}
+
+void PutLong(std::uint8_t* out, std::uint64_t value) {
+  PutWord(out, static_cast<std::uint32_t>(value));
+  PutWord(out + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
 // The server's answer: 8 bytes into a connection that has sent its request; never waits (a
 // peer that does not read them loses them).
 void Answer(int fd, ControlStatus status, std::int32_t result) {
@@ -268,6 +278,12 @@ ParsedRequest ParseControlRequest(std::span<const std::uint8_t> bytes) {
     case ControlMessage::kFetchRecord:
     case ControlMessage::kQueryStatus:
       parsed.state = ParsedRequest::State::kComplete;
+      return parsed;
+    case ControlMessage::kFetchBlock:
+      if (bytes.size() >= 20) {
+        parsed.payload = bytes.subspan(4, 16);
+        parsed.state = ParsedRequest::State::kComplete;
+      }
       return parsed;
     case ControlMessage::kCopyData:
       break;
@@ -473,6 +489,13 @@ void ControlServer::Dispatch(const Connection& connection, ControlHandler& handl
       Answer(fd, ControlStatus::kHandled, 0);
       handler.OnFetchRecord();
       return;
+    case ControlMessage::kFetchBlock: {
+      const BlockIdentity block{GetLong(request.payload.data()),
+                                GetLong(request.payload.data() + 8)};
+      Answer(fd, ControlStatus::kHandled, 0);
+      handler.OnFetchBlock(block);
+      return;
+    }
     case ControlMessage::kQueryStatus:
       if (const std::optional<std::string> text = handler.OnQueryStatus();
           text && text->size() <= kMaxCopyDataBytes)
@@ -556,6 +579,14 @@ ControlResult SendCopyData(std::string_view title, std::uint32_t tag,
 
 ControlResult PostFetchRecord(std::string_view title, int timeout_ms) {
   return Request(title, MessageOnly(ControlMessage::kFetchRecord), nullptr, timeout_ms);
+}
+
+ControlResult PostFetchBlock(std::string_view title, const BlockIdentity& block, int timeout_ms) {
+  std::vector<std::uint8_t> request(20);
+  PutWord(request.data(), static_cast<std::uint32_t>(ControlMessage::kFetchBlock));
+  PutLong(request.data() + 4, block.device);
+  PutLong(request.data() + 12, block.inode);
+  return Request(title, request, nullptr, timeout_ms);
 }
 
 ControlResult BringWindowToFront(std::string_view title, int timeout_ms) {

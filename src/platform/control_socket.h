@@ -9,7 +9,8 @@
 // same user is served, on both ends.
 //
 // One request per connection; every word is a little-endian 32-bit value.
-//   request:  message, then for kCopyData: tag, byte count, the bytes
+//   request:  message, then for kCopyData: tag, byte count, the bytes; for kFetchBlock: the
+//             block's device and inode, each as two words (low word first)
 //   answer:   status (ControlStatus), result (for kQueryStatus: then `result` bytes of text)
 // A copy-data request is answered after its handler returned; a fetch request is answered
 // as soon as it was read (it is posted) and handled right after.
@@ -38,6 +39,9 @@ enum class ControlMessage : std::uint32_t {
   kBringToFront = 0x0001,
   kCopyData = 0x004A,     // the number of WM_COPYDATA
   kFetchRecord = 0x8065,  // WM_APP + 101
+  // The fetch request of a host that names the block it wrote: the tool takes the record only
+  // from that very block, and only while its host has not withdrawn it; else nothing happens.
+  kFetchBlock = 0x8165,
   // Read-only: the tool's live status. Answered kHandled with result = the byte count of a
   // JSON text that follows the answer; a tool without it answers kRefused, as to any unknown
   // request.
@@ -79,6 +83,9 @@ class ControlHandler {
   virtual std::int32_t OnCopyData(std::uint32_t tag,
                                   std::span<const std::uint8_t, kRecordBytes> record) = 0;
   virtual void OnFetchRecord() = 0;
+  // A fetch request that names its block; a handler that does not tell them apart serves it as
+  // a plain fetch request.
+  virtual void OnFetchBlock(const BlockIdentity& /*block*/) { OnFetchRecord(); }
   virtual void OnBringToFront() = 0;
   // The live status as JSON (at most kMaxCopyDataBytes); none: refused as unknown.
   virtual std::optional<std::string> OnQueryStatus() { return std::nullopt; }
@@ -152,6 +159,8 @@ ControlResult SendCopyData(std::string_view title, std::uint32_t tag,
                            std::span<const std::uint8_t> data, std::int32_t* result = nullptr,
                            int timeout_ms = kDefaultControlTimeoutMs);
 ControlResult PostFetchRecord(std::string_view title, int timeout_ms = kDefaultControlTimeoutMs);
+ControlResult PostFetchBlock(std::string_view title, const BlockIdentity& block,
+                             int timeout_ms = kDefaultControlTimeoutMs);
 ControlResult BringWindowToFront(std::string_view title, int timeout_ms = kDefaultControlTimeoutMs);
 // The window's live status (JSON) into `text` when kDone; kRefused from a tool that has none.
 ControlResult QueryStatus(std::string_view title, std::string& text,

@@ -70,6 +70,9 @@ const StringSet& JapaneseStrings() {
       {string_id::kListNameNotSavable, "lstファイルに保存できないファイル名があります\n%s"},
       {string_id::kListWriteFailed, "lstファイルの書き込みに失敗しました"},
       {string_id::kCameraFormatRefused, "カメラの画素形式 %s は扱えません"},
+      {string_id::kBoardServiceHint,
+       "%s に接続できません。ボードエミュレータ kt410-boardd を起動してください"
+       "(systemctl --user start kt410-boardd)。"},
       {string_id::kListEditorTitle, "画像リストファイルエディタ"},
       {string_id::kListEditorTitleWithFile, "画像リストファイルエディタ [%s]"},
       {string_id::kListEditorTitleNewFile, "画像リストファイルエディタ [新規lstファイル]"},

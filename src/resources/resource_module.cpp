@@ -171,4 +171,30 @@ bool EnglishResourceModuleLoaded() {
   return Loaded() != nullptr;
 }
 
+std::string EnglishText(std::uint32_t id) {
+  if (Loaded() != nullptr) {
+    const std::optional<std::string_view> text = Loaded()->set.strings.Find(id);
+    return text ? std::string(*text) : std::string();
+  }
+  // Read for its strings only: copied, then the library goes again.
+  static const std::optional<TableStringSet> strings = [] {
+    std::optional<TableStringSet> copied;
+    LibraryHandle library(dlopen(kEnglishModuleFile, RTLD_NOW | RTLD_LOCAL));
+    if (!library)
+      return copied;
+    auto entry_point = reinterpret_cast<LumoraResourceSetV1Function>(
+        dlsym(library.get(), LUMORA_RESOURCE_SET_V1_SYMBOL));
+    const LumoraResourceSet* module_set = entry_point != nullptr ? entry_point() : nullptr;
+    if (module_set == nullptr)
+      return copied;
+    if (std::optional<ResourceSet> set = CopySet(*module_set))
+      copied.emplace(std::move(set->strings));
+    return copied;
+  }();
+  if (!strings)
+    return {};
+  const std::optional<std::string_view> text = strings->Find(id);
+  return text ? std::string(*text) : std::string();
+}
+
 }  // namespace lumora

@@ -10,6 +10,7 @@
 //
 // Main thread only; load before any other thread reads a text.
 
+#include <cstdint>
 #include <string>
 
 namespace lumora {
@@ -30,5 +31,9 @@ int LoadResourceModule(const std::string& file_name);
 // Returns to the built-in set and releases the module; nothing when none is loaded.
 void UnloadEnglishResourceModule();
 bool EnglishResourceModuleLoaded();
+
+// The English text of string `id` whatever language serves: from the installed module, else
+// read once from the English module without installing it. Empty when there is none.
+std::string EnglishText(std::uint32_t id);
 
 }  // namespace lumora

@@ -72,6 +72,9 @@ inline constexpr std::uint32_t kListNameNotSavable = 203;  // "lstファイル�
 inline constexpr std::uint32_t kListWriteFailed = 204;  // "lstファイルの書き込みに失敗しました"
 // A camera whose pixel format the tool cannot convert is not opened.
 inline constexpr std::uint32_t kCameraFormatRefused = 205;  // "カメラの画素形式 %s は扱えません"
+// Below the enumeration failure when the board service is not there: its socket and the way to
+// start it.
+inline constexpr std::uint32_t kBoardServiceHint = 206;  // "%s に接続できません。..."
 
 // The board.
 inline constexpr std::uint32_t kBoardInterfaceErrorQuit =

@@ -36,4 +36,21 @@ std::string LoadString(std::uint32_t id) {
   return {};
 }
 
+bool TextMatchesFormat(std::string_view text, std::string_view format) {
+  const std::size_t first = format.find('%');
+  if (first == std::string_view::npos)
+    return text == format;
+  // The end of the last conversion: '%', flags and width, then its letter.
+  std::size_t last = format.rfind('%');
+  std::size_t end = last + 1;
+  while (end < format.size() &&
+         std::string_view("0123456789.-+ #l").find(format[end]) != std::string_view::npos)
+    ++end;
+  end = std::min(end + 1, format.size());
+  const std::string_view prefix = format.substr(0, first);
+  const std::string_view suffix = format.substr(end);
+  return text.size() >= prefix.size() + suffix.size() && text.starts_with(prefix) &&
+         text.ends_with(suffix);
+}
+
 }  // namespace lumora

@@ -62,6 +62,10 @@ std::string FormatText(const std::string& format, Args... args) {
   return out;
 }
 
+// True when `text` can be what `format` gives: equal without a conversion, else it starts with
+// the text before the first conversion and ends with the text after the last one.
+bool TextMatchesFormat(std::string_view text, std::string_view format);
+
 template <typename... Args>
 std::string FormatString(std::uint32_t id, Args... args) {
   return FormatText(LoadString(id), args...);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text_convert.h"
 #include "serving/advance_rules.h"
 
 namespace lumora {
@@ -57,6 +58,10 @@ ServingStatus DescribeServing(const ServingParts& parts, const ServedSource& sou
   status.wakeup_mode = static_cast<std::int32_t>(context.settings().wakeup_mode);
   status.source_type = ServedSourceType(context, state);
   status.source = status.source_type == "none" ? std::string() : state.source_text;
+  if (InStandby(context) && state.source_failed && status.source_type != "none") {
+    status.source_failed = true;
+    status.source = ToUtf8(FieldText(context.record().param_name));
+  }
   const SourcePosition where = source.Position();
   status.position = where.position;
   status.last_position = where.last_position;
@@ -78,14 +83,17 @@ std::string ServingStatusJson(const ServingStatus& status) {
   out["title"] = status.title;
   out["mode"] = status.mode;
   out["wakeup_mode"] = status.wakeup_mode;
-  out["source"] = {{"type", status.source_type}, {"name", status.source}};
-  nlohmann::ordered_json position = nlohmann::ordered_json::object();
-  if (status.position)
-    position["current"] = *status.position;
-  if (status.last_position)
-    position["last"] = *status.last_position;
-  if (!status.picture.empty())
-    position["picture"] = status.picture;
+  out["source"] = {
+      {"type", status.source_type}, {"name", status.source}, {"failed", status.source_failed}};
+  // Like the last answer: null when there is none.
+  nlohmann::ordered_json position = nullptr;
+  if (status.position) {
+    position = {{"current", *status.position}};
+    if (status.last_position)
+      position["last"] = *status.last_position;
+    if (!status.picture.empty())
+      position["picture"] = status.picture;
+  }
   out["position"] = std::move(position);
   out["capture"] = {{"capture_mode", status.capture_mode},
                     {"frame_step", status.frame_step},

@@ -21,8 +21,12 @@ struct ServingStatus {
   std::int32_t wakeup_mode = 0;
   std::string source_type;  // "camera", "movie", "list", "folder" or "none"
   std::string source;       // the path or the camera's name; empty when nothing is open
-  // Where the source stands: the list's index and count and the picture on show, or the movie's
-  // frame and last frame (position and stop position in 100-ns units without a frame rate).
+  // Stand-by: the record's source did not start (its message was shown); `source` then names
+  // what the record asked for.
+  bool source_failed = false;
+  // What the next task signal is served: the list's index and last index and that picture, the
+  // movie's frame and last frame (position and stop position in 100-ns units without a frame
+  // rate), or the newest capture's sequence number.
   std::optional<std::int64_t> position;
   std::optional<std::int64_t> last_position;
   std::string picture;

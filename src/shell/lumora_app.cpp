@@ -19,6 +19,24 @@ std::string AppTitle() {
 
 }  // namespace
 
+std::string BadParametersText(std::uint8_t launch_error,
+                              const std::vector<std::u16string>& arguments) {
+  static constexpr const char* kFields[] = {"board", "type", "param_name", "loop_mode",
+                                            "sx",    "sy",   "xlng",       "ylng"};
+  std::string text;
+  for (std::size_t i = 0; i < 8; ++i) {
+    if ((launch_error & (1u << i)) == 0)
+      continue;
+    if (!text.empty())
+      text += ", ";
+    text += kFields[i];
+    text += "=\"" + (i < arguments.size() ? ToUtf8(arguments[i]) : std::string()) + "\"";
+  }
+  return text;
+}
+
+namespace {}  // namespace
+
 CLumoraApp::CLumoraApp(StartupPorts ports) : ports_(ports), context_(ports.store, ports.objects) {}
 
 void CLumoraApp::ShowError(const std::string& text) {
@@ -56,14 +74,21 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
     BoardList boards{};
     std::int32_t count = ports_.board.EnumAttachIPDev(boards);
     if (count <= 0) {
-      ShowError(EnumerationFailureText(ports_.board.GetIPLastError()));
+      const std::int32_t code = ports_.board.GetIPLastError();
+      std::string text = EnumerationFailureText(code);
+      const std::string place = ports_.board.ServicePlace();
+      // The library could not reach the boards at all: say where it looked.
+      if (!place.empty() && EnumerationFailureStringId(code) == string_id::kNoKtUnit)
+        text += "\n" + FormatString(string_id::kBoardServiceHint, place.c_str());
+      ShowError(text);
       return Fail();
     }
     // The list has room for 16 numbers; a larger count must not read past it.
     count = std::min<std::int32_t>(count, static_cast<std::int32_t>(kMaxBoards));
 
     if (command_line.launch_error != 0) {
-      ShowError(LoadString(string_id::kBadParameters));
+      ShowError(LoadString(string_id::kBadParameters) + "\n" +
+                BadParametersText(command_line.launch_error, arguments));
       return Fail();
     }
     if (!SelectBoard(boards, count, record, identity))

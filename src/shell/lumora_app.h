@@ -23,6 +23,11 @@ inline constexpr const char* kDriverWithoutYuy2 = "1, 4, 0, 12";
 // The board library from which on YUY2 is supported.
 inline constexpr float kYuy2LibraryVersion = 16974592.0f;
 
+// The fields of a host form that were refused, with the arguments as given:
+// board="16", xlng="0". Message 167 names them.
+std::string BadParametersText(std::uint8_t launch_error,
+                              const std::vector<std::u16string>& arguments);
+
 struct StartupPorts {
   StartupBoard& board;
   NamedObjects& objects;

@@ -1,6 +1,7 @@
 #include "shell/qm_startup_board.h"
 
 #include "kt410drv.h"
+#include "protocol.h"
 #include "qm720mul.h"
 
 namespace lumora {
@@ -22,6 +23,7 @@ class QmStartupBoard final : public StartupBoard {
     return std::string(version);
   }
   void CloseIPDev(std::int32_t device) override { ::CloseIPDev(device); }
+  std::string ServicePlace() override { return kt410sim::SocketPath(); }
 };
 
 }  // namespace

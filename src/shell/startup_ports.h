@@ -33,6 +33,9 @@ class StartupBoard {
   // The driver's product version text; none when the driver carries no version.
   virtual std::optional<std::string> DriverProductVersion() = 0;
   virtual void CloseIPDev(std::int32_t device) = 0;
+  // Where the board library looks for the boards when that is a place the user can mend (the
+  // emulator's socket); empty when there is none.
+  virtual std::string ServicePlace() { return {}; }
 };
 
 enum class LockOutcome { kAcquired, kHeldElsewhere, kFailed };

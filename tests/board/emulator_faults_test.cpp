@@ -136,6 +136,40 @@ TEST(EmulatorFaults, ALogLongerThanTheSocketHoldsIsPrintedAndTakenWhole) {
   EXPECT_EQ(emulator.Tool("log").output, "");
 }
 
+// --json: one object a line, for scripts.
+TEST(EmulatorFaults, SignalsAreWrittenAsJsonWhenAskedTo) {
+  testing::Emulator emulator;
+  ASSERT_TRUE(emulator.Start());
+  const auto raised = emulator.Tool("signal --board 0 --image 1 --no-wait --count 2 --json");
+  EXPECT_EQ(raised.status, 0);
+  EXPECT_EQ(raised.output, "{\"task\":1,\"raised\":true}\n{\"task\":2,\"raised\":true}\n");
+  // Nobody answers: the wait gives up.
+  const auto waited = emulator.Tool("--timeout 200 signal --board 0 --image 1 --json");
+  EXPECT_EQ(waited.status, 1);
+}
+
+// A client asks to take the log and goes without reading the answer: the lines it never got
+// stay for the next take.
+TEST(EmulatorFaults, ALogTakeThatNeverReachedItsClientLosesNoLine) {
+  testing::Emulator emulator;
+  ASSERT_TRUE(emulator.Start());
+  ASSERT_EQ(emulator.Tool("fail-open --board 0 --code 0").status, 0);
+  const std::vector<long> whole = Sequences(emulator.Tool("log").output);
+  ASSERT_EQ(whole.size(), 2u);
+  const int gone = kt410sim::Connect(emulator.socket(), 5000);
+  ASSERT_GE(gone, 0);
+  kt410sim::Header request = kt410sim::Request(kt410sim::Op::kAdminLog);
+  request.words[0] = 1;  // take
+  ASSERT_TRUE(kt410sim::Send(gone, request));
+  // The service has answered into the socket by the time a later client is served.
+  EXPECT_EQ(emulator.Tool("ping").status, 0);
+  ::close(gone);
+  const auto taken = emulator.Tool("log --take");
+  EXPECT_EQ(taken.status, 0);
+  EXPECT_EQ(Sequences(taken.output), whole);
+  EXPECT_EQ(emulator.Tool("log").output, "");
+}
+
 TEST(EmulatorFaults, TheToolWaitsForAnAnswerOnlyAsLongAsItsLimit) {
   testing::Emulator emulator;
   ASSERT_TRUE(emulator.Start());

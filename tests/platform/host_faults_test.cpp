@@ -184,9 +184,13 @@ TEST_F(HostFaultsTest, ResultCodesNameTheReasonAndAFailedSendRemovesItsBlock) {
   EXPECT_EQ(lumora2_send("Lumora2", &record, 1000, &result), LUMORA2_E_REFUSED);
   EXPECT_EQ(result.posted, 0);
   EXPECT_FALSE(BlockExists());
+  // An empty event name gets one made up; a name no event can bear is refused.
   Lumora2ParamInfo unnamed = record;
   std::memset(unnamed.event_name, 0, sizeof unnamed.event_name);
-  EXPECT_EQ(lumora2_send("Lumora2", &unnamed, 100, &result), LUMORA2_E_ARGUMENT);
+  EXPECT_EQ(lumora2_send("Lumora2", &unnamed, 100, &result), LUMORA2_E_REFUSED);
+  Lumora2ParamInfo misnamed = record;
+  lumora2_param_set_text(misnamed.event_name, "a/b");
+  EXPECT_EQ(lumora2_send("Lumora2", &misnamed, 100, &result), LUMORA2_E_ARGUMENT);
 }
 
 // Another user makes the host's event first and can post it at will.

@@ -283,6 +283,46 @@ TEST_F(SharedBlockTest, ForeignOwnerRefusedOnBothSides) {
   EXPECT_FALSE(writer.is_open());
 }
 
+// A host that gave up withdraws its record; exactly one of the host and the tool wins it.
+TEST_F(SharedBlockTest, AWithdrawnRecordIsNeverTakenAndATakenOneCannotBeWithdrawn) {
+  SharedBlockWriter writer;
+  ASSERT_EQ(SharedBlockWriter::Create(writer, name_), BlockResult::kTaken);
+  writer.Write(PatternRecord(4));
+  EXPECT_TRUE(writer.Withdraw());
+  Record got = PatternRecord(1);
+  EXPECT_EQ(TakeRecordFromSharedBlock(got, name_), BlockResult::kWithdrawn);
+  EXPECT_EQ(got, PatternRecord(1));
+  EXPECT_FALSE(writer.Done());
+
+  writer.Write(PatternRecord(5));
+  EXPECT_EQ(TakeRecordFromSharedBlock(got, name_), BlockResult::kTaken);
+  EXPECT_EQ(got, PatternRecord(5));
+  EXPECT_FALSE(writer.Withdraw());
+  EXPECT_TRUE(writer.Done());
+}
+
+// A request that names its block takes the record only from that very block.
+TEST_F(SharedBlockTest, TheNamedBlockIsTakenAndNoOther) {
+  SharedBlockWriter first;
+  ASSERT_EQ(SharedBlockWriter::Create(first, name_), BlockResult::kTaken);
+  first.Write(PatternRecord(6));
+  const BlockIdentity asked = first.identity();
+  // The host removed its block; another host made a new one under the same name.
+  ASSERT_TRUE(SharedBlockWriter::Unlink(name_));
+  Record got = PatternRecord(1);
+  EXPECT_EQ(TakeRecordFromSharedBlock(got, name_, ::geteuid(), &asked), BlockResult::kMissing);
+  SharedBlockWriter second;
+  ASSERT_EQ(SharedBlockWriter::Create(second, name_), BlockResult::kTaken);
+  second.Write(PatternRecord(7));
+  ASSERT_NE(second.identity(), asked);
+  EXPECT_EQ(TakeRecordFromSharedBlock(got, name_, ::geteuid(), &asked), BlockResult::kReplaced);
+  EXPECT_EQ(got, PatternRecord(1));
+  EXPECT_FALSE(second.Done());
+  const BlockIdentity current = second.identity();
+  EXPECT_EQ(TakeRecordFromSharedBlock(got, name_, ::geteuid(), &current), BlockResult::kTaken);
+  EXPECT_EQ(got, PatternRecord(7));
+}
+
 // --- control socket -----------------------------------------------------------------------
 
 class RecordingHandler final : public ControlHandler {
@@ -565,6 +605,10 @@ TEST(ControlRequestParser, ReadsOnlyWhatARequestNeeds) {
   EXPECT_EQ(ParseControlRequest(words({})).state, State::kIncomplete);
   EXPECT_EQ(ParseControlRequest(words({0x0001})).state, State::kComplete);
   EXPECT_EQ(ParseControlRequest(words({0x8065})).state, State::kComplete);
+  EXPECT_EQ(ParseControlRequest(words({0x8165, 1, 0, 2})).state, State::kIncomplete);
+  const std::vector<std::uint8_t> fetch_block = words({0x8165, 1, 0, 2, 0});
+  EXPECT_EQ(ParseControlRequest(fetch_block).state, State::kComplete);
+  EXPECT_EQ(ParseControlRequest(fetch_block).payload.size(), 16u);
   EXPECT_EQ(ParseControlRequest(words({0x1234})).state, State::kInvalid);
   EXPECT_EQ(ParseControlRequest(words({0x4A, 7})).state, State::kIncomplete);
   EXPECT_EQ(ParseControlRequest(words({0x4A, 7, 0})).state, State::kEmptyData);

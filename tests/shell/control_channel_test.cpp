@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "fake_ports.h"
 #include "platform/shared_block.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "shell/control_channel.h"
 #include "support/recording_message_port.h"
 #include "support/temp_dir.h"
@@ -137,14 +140,82 @@ TEST_F(ControlChannelTest, BringToFront) {
 }
 
 // The status request only reads: no restart, no event, and a view that describes nothing is
-// refused like an unknown request.
+// refused like an unknown request. The answer carries this process's id.
 TEST_F(ControlChannelTest, StatusAnswersTheViewsTextAndChangesNothing) {
   const ParamInfo before = app_->context().record();
   EXPECT_EQ(channel_->OnQueryStatus(), std::nullopt);
   status_text_ = R"({"board":0})";
-  EXPECT_EQ(channel_->OnQueryStatus(), status_text_);
+  const std::optional<std::string> answer = channel_->OnQueryStatus();
+  ASSERT_TRUE(answer);
+  const nlohmann::json json = nlohmann::json::parse(*answer);
+  EXPECT_EQ(json["board"], 0);
+  EXPECT_EQ(json["pid"], ::getpid());
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(app_->context().record(), before);
+}
+
+// A request that names its block is served only from that block while its host still waits:
+// a block withdrawn, gone or replaced changes nothing at all.
+TEST_F(ControlChannelTest, ARequestNamingItsBlockIsDroppedOnceItsHostGaveUp) {
+  const ParamInfo before = app_->context().record();
+  platform::SharedBlockWriter writer;
+  ASSERT_EQ(platform::SharedBlockWriter::Create(writer, block_name_),
+            platform::BlockResult::kTaken);
+  writer.Write(HostRecord(u"FromBlock").ToBytes());
+  const platform::BlockIdentity block = writer.identity();
+  ASSERT_TRUE(writer.Withdraw());
+  channel_->OnFetchBlock(block);  // withdrawn
+  ::shm_unlink(block_name_.c_str());
+  channel_->OnFetchBlock(block);  // gone
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(app_->context().record(), before);
+
+  platform::SharedBlockWriter next;
+  ASSERT_EQ(platform::SharedBlockWriter::Create(next, block_name_), platform::BlockResult::kTaken);
+  const ParamInfo record = HostRecord(u"Next");
+  next.Write(record.ToBytes());
+  channel_->OnFetchBlock(block);  // another host's block
+  EXPECT_TRUE(log_.empty());
+  EXPECT_FALSE(next.Done());
+  channel_->OnFetchBlock(next.identity());
+  EXPECT_TRUE(next.Done());
+  EXPECT_EQ(app_->context().record(), record);
+  EXPECT_EQ(log_, (std::vector<std::string>{"restart", "open-event Next", "signal-event"}));
+}
+
+// A source that failed is named with the message the view showed for it, by number; a box of an
+// earlier record does not count.
+TEST_F(ControlChannelTest, AFailedSourceIsNamedWithItsMessage) {
+  MessageNotes notes(messages_);
+  channel_ = std::make_unique<ControlChannel>(
+      app_->context(),
+      ControlChannel::Hooks{
+          [&] {
+            notes.Show({"Lumora2", LoadString(string_id::kListOpenError), MessageIcon::kWarning});
+            return -1;
+          },
+          {},
+          [this] { return status_text_; },
+          &notes},
+      block_name_);
+  notes.Show({"Lumora2", "an earlier failure", MessageIcon::kError});
+  status_text_ = R"({"board":0,"source":{"type":"list","name":"/a.lst","failed":true}})";
+  channel_->OnFetchRecord();
+  nlohmann::json json = nlohmann::json::parse(*channel_->OnQueryStatus());
+  EXPECT_EQ(json["source"]["error"]["message"], 136);
+  EXPECT_EQ(json["source"]["error"]["text"], LoadString(string_id::kListOpenError));
+  EXPECT_EQ(messages_.shown.size(), 2u);  // passed on
+
+  // A format with the path in it: found by its fixed parts.
+  const SourceMessage read =
+      DescribeSourceMessage(FormatString(string_id::kReadFailed, "/p/x.bmp"));
+  EXPECT_EQ(read.id, string_id::kReadFailed);
+  EXPECT_EQ(DescribeSourceMessage("something else").id, 0u);
+
+  // Serving: no error object.
+  status_text_ = R"({"board":0,"source":{"type":"list","name":"/a.lst","failed":false}})";
+  json = nlohmann::json::parse(*channel_->OnQueryStatus());
+  EXPECT_FALSE(json["source"].contains("error"));
 }
 
 }  // namespace

@@ -71,6 +71,13 @@ class BoardEndToEndTest : public ::testing::Test {
   std::vector<std::string> HostArguments(const std::string& board, const std::string& name) {
     return {board, "3", name, "1", "8", "16", "320", "240", EventName()};
   }
+  // A list with no pictures: it opens, and serves nothing.
+  std::string EmptyList() const {
+    const fs::path list = dir_ / "empty.lst";
+    std::ofstream(list, std::ios::binary)
+        << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=0\r\n";
+    return list.string();
+  }
   static bool LockHeldElsewhere(const std::string& name) {
     platform::InstanceLock probe;
     return platform::InstanceLock::Acquire(name, probe) == platform::LockResult::kHeldElsewhere;
@@ -168,8 +175,10 @@ TEST_F(BoardEndToEndTest, BadHostArgumentsGiveOneMessage) {
   StartEmulator("0");
   auto tool = Lumora2({"16", "9", "x", "2", "2048", "0", "0", "480", EventName()});
   EXPECT_EQ(tool->Wait(), 1);
-  EXPECT_EQ(tool->StderrLines("["),
-            std::vector<std::string>{"[Lumora2] error: 不正なパラメータが渡されました"});
+  EXPECT_EQ(
+      tool->StderrLines("["),
+      std::vector<std::string>{"[Lumora2] error: 不正なパラメータが渡されました\\nboard=\"16\", "
+                               "type=\"9\", loop_mode=\"2\", sx=\"2048\", xlng=\"0\""});
   EXPECT_EQ(event_.Wait(0), platform::WaitResult::kSignalled);
 }
 
@@ -213,8 +222,9 @@ TEST_F(BoardEndToEndTest, HostToolReportsALaunchThatFailed) {
   Process host(
       dir_, {LUMORA2_HOST_PATH, "launch", "--program", LUMORA2_PATH, "--non-interactive", "5", "2",
              "/movies/a.avi", "0", "0", "0", "640", "480", "lumora2-e2e-launch"});
-  EXPECT_EQ(host.Wait(), 0);
-  EXPECT_NE(host.Stdout().find("ended with status 1 (failed)"), std::string::npos) << host.Stdout();
+  EXPECT_EQ(host.Wait(), 5);
+  EXPECT_NE(host.Stdout().find("ended with status 1 without serving (failed"), std::string::npos)
+      << host.Stdout();
   EXPECT_NE(host.Stderr().find("[Lumora2] error: ボード番号(#5)"), std::string::npos);
 }
 
@@ -231,8 +241,9 @@ TEST_F(BoardEndToEndTest, HostFormHandsOverToARealRunningInstance) {
 
 TEST_F(BoardEndToEndTest, HostToolLaunchReportsTheToolReady) {
   StartEmulator("0");
+  const std::string list = EmptyList();
   Process host(dir_, {LUMORA2_HOST_PATH, "launch", "--program", LUMORA2_PATH, "--non-interactive",
-                      "0", "2", "/movies/a.avi", "0", "0", "0", "640", "480", "lumora2-e2e-ready"});
+                      "0", "3", list, "0", "0", "0", "640", "480", "lumora2-e2e-ready"});
   EXPECT_EQ(host.Wait(), 0);
   const std::string out = host.Stdout();
   EXPECT_EQ(out.rfind("signalled: lumora2 (pid ", 0), 0u) << out;
@@ -250,13 +261,17 @@ TEST_F(BoardEndToEndTest, HostToolSendsARecordThatTheToolTakes) {
   StartEmulator("0");
   auto tool = Lumora2({});
   ASSERT_TRUE(Eventually([] { return platform::ControlWindowExists("Lumora2"); }));
-  Process host(dir_, {LUMORA2_HOST_PATH, "send", "--timeout", "2000", "0", "2", "/movies/a.avi",
-                      "0", "0", "0", "640", "480", "lumora2-e2e-send"});
-  const int status = host.Wait();
-  // Taken in both cases; "ready" (0) once stand-by has started and signalled, else "taken" (3).
-  EXPECT_TRUE(status == 0 || status == 3) << host.Stderr();
-  EXPECT_TRUE(host.Stdout().rfind("ready:", 0) == 0 || host.Stdout().rfind("taken:", 0) == 0)
-      << host.Stdout();
+  const std::string list = EmptyList();
+  Process host(dir_, {LUMORA2_HOST_PATH, "send", "--timeout", "10000", "0", "3", list, "0", "0",
+                      "0", "640", "480", "lumora2-e2e-send"});
+  EXPECT_EQ(host.Wait(), 0) << host.Stderr();
+  EXPECT_EQ(host.Stdout().rfind("ready:", 0), 0u) << host.Stdout();
+  // A movie that does not exist: taken, and the tool says why it cannot serve it.
+  Process missing(dir_, {LUMORA2_HOST_PATH, "send", "--timeout", "10000", "0", "2", "/movies/a.avi",
+                         "0", "0", "0", "640", "480", "lumora2-e2e-send"});
+  EXPECT_EQ(missing.Wait(), 4) << missing.Stderr();
+  EXPECT_EQ(missing.Stdout().rfind("taken, but source failed: /movies/a.avi: ", 0), 0u)
+      << missing.Stdout();
   EXPECT_TRUE(tool->Running());
 }
 

@@ -105,18 +105,9 @@ class HostSeamsEndToEndTest : public ::testing::Test {
   }
   // The picture board image 1 holds: 0..3, or -1 for none of them.
   int BoardPicture(int board) {
-    const fs::path out = dir_ / ("dump" + std::to_string(board) + ".bmp");
-    if (emulator_
-            .Tool("dump --board " + std::to_string(board) + " --image 1 '" + out.string() + "'")
-            .status != 0)
+    const int grey = emulator_.DumpedGrey(board, 1);
+    if (grey < 0)
       return -2;
-    std::ifstream in(out, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (bytes.size() < 54)
-      return -2;
-    std::uint32_t offset = 0;
-    std::memcpy(&offset, bytes.data() + 10, 4);
-    const int grey = offset < bytes.size() ? bytes[offset] : -2;
     for (int i = 0; i < 4; ++i)
       if (grey == GreyOf(i))
         return i;
@@ -143,9 +134,9 @@ TEST_F(HostSeamsEndToEndTest, FailedHostRecordKeepsTheBoardAnswered) {
   for (const Case& c : {Case{"2", (dir_ / "missing.avi").string()},
                         Case{"3", (dir_ / "missing.lst").string()}, Case{"1", "7"}}) {
     SCOPED_TRACE(c.type + " " + c.name);
-    // Taken at once and never ready: the wait for "ready" runs out.
+    // Taken at once and never ready: the host is told the source failed.
     const auto [status, out] = Send(0, c.type, c.name, event, 3000);
-    EXPECT_EQ(status, 3) << out;
+    EXPECT_EQ(status, 4) << out;
     const int answer = Signal(0);
     EXPECT_NE(answer, -1) << "no answer; " << tools_[0]->Stderr();
     if (c.type == "2") {

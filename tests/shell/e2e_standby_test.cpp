@@ -110,20 +110,7 @@ class StandbyEndToEndTest : public ::testing::Test {
     return answer;
   }
   // The grey value at the top-left of board image `image`.
-  int BoardGrey(int image) {
-    const fs::path out = dir_ / "dump.bmp";
-    if (emulator_
-            .Tool("dump --board 0 --image " + std::to_string(image) + " '" + out.string() + "'")
-            .status != 0)
-      return -1;
-    std::ifstream in(out, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (bytes.size() < 54)
-      return -1;
-    std::uint32_t offset = 0;
-    std::memcpy(&offset, bytes.data() + 10, 4);
-    return offset < bytes.size() ? bytes[offset] : -1;
-  }
+  int BoardGrey(int image) { return emulator_.DumpedGrey(0, image); }
   // The frame of a GreyMovie of four frames whose grey is nearest to image 1's, the luma range
   // expanded to full range.
   int BoardFrame() {
@@ -359,13 +346,14 @@ TEST_F(StandbyEndToEndTest, HostRecordsRestartStandbyInAnyMode) {
   EXPECT_EQ(out.rfind("ready:", 0), 0u) << out;
   EXPECT_EQ(Signal(1).status, 0);
   EXPECT_EQ(BoardPicture(1), 0);
-  // A missing file: taken, never signalled; the tool keeps serving and takes the next record.
+  // A missing file: taken, never signalled, and the host is told the source failed; the tool
+  // keeps serving and takes the next record.
   std::tie(status, out) = send("3", (dir_ / "missing.lst").string());
-  EXPECT_EQ(status, 3) << out;
-  EXPECT_EQ(out.rfind("taken:", 0), 0u) << out;
+  EXPECT_EQ(status, 4) << out;
+  EXPECT_EQ(out.rfind("taken, but source failed:", 0), 0u) << out;
   EXPECT_TRUE(tool_->Running());
   std::tie(status, out) = send("1", "7");  // no such camera
-  EXPECT_EQ(status, 3) << out;
+  EXPECT_EQ(status, 4) << out;
   std::tie(status, out) = send("3", ListFile());
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(Signal(1).status, 0);

@@ -37,6 +37,7 @@ class FakeBoard final : public StartupBoard {
   }
   std::optional<std::string> DriverProductVersion() override { return product_version; }
   void CloseIPDev(std::int32_t device) override { closed.push_back(device); }
+  std::string ServicePlace() override { return service_place; }
 
   std::vector<std::int32_t> attached;
   std::int32_t count = 0;
@@ -45,6 +46,7 @@ class FakeBoard final : public StartupBoard {
   std::int32_t version_device = -1;
   std::optional<std::string> product_version;
   std::vector<std::int32_t> closed;
+  std::string service_place;
 
  private:
   Log& log_;

@@ -171,10 +171,32 @@ TEST_F(StartupTest, EnumerationFailureIsReportedWithItsOwnTable) {
   EXPECT_EQ(log_.back(), "signal-event");
 }
 
+// The service the board library could not reach is named, with the way to start it; other
+// enumeration failures are not about the service.
+TEST_F(StartupTest, AnUnreachableBoardServiceIsNamedWithTheWayToStartIt) {
+  board_.count = 0;
+  board_.service_place = "/run/user/1000/lumora2/kt410-boardd.sock";
+  board_.last_error = 131330;
+  EXPECT_FALSE(Run(HostArguments(u"0", u"2", u"/movies/a.avi")));
+  EXPECT_EQ(Texts(), std::vector<std::string>{
+                         "[ EnumAttachIPDev ]\nＫＴユニットを認識できませんでした\n"
+                         "/run/user/1000/lumora2/kt410-boardd.sock に接続できません。ボードエミュ"
+                         "レータ kt410-boardd を起動してください(systemctl --user start "
+                         "kt410-boardd)。"});
+  messages_.shown.clear();
+  board_.last_error = 131333;
+  EXPECT_FALSE(Run(HostArguments(u"0", u"2", u"/movies/a.avi")));
+  EXPECT_EQ(Texts(),
+            std::vector<std::string>{"[ EnumAttachIPDev ]\nボード番号の読み出しに失敗しました"});
+}
+
 TEST_F(StartupTest, BadHostArgumentsGiveOneMessageAfterEnumeration) {
   board_.Attach({0});
   EXPECT_FALSE(Run({u"16", u"9", u"x", u"2", u"2048", u"0", u"0", u"480", u"HostReady"}));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"不正なパラメータが渡されました"});
+  // One message, naming each refused field with the argument as given.
+  EXPECT_EQ(Texts(),
+            std::vector<std::string>{"不正なパラメータが渡されました\nboard=\"16\", type=\"9\", "
+                                     "loop_mode=\"2\", sx=\"2048\", xlng=\"0\""});
   EXPECT_TRUE(Logged("enumerate"));
   EXPECT_EQ(log_.back(), "signal-event");
   EXPECT_FALSE(Logged("create-frame"));

@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +103,26 @@ class Emulator {
       start = end + 1;
     }
     return lines;
+  }
+
+  // The grey of the first pixel of image `image` of `board`, dumped as a bitmap into the
+  // emulator's folder; -1 when it cannot be read.
+  int DumpedGrey(int board, int image) const {
+    const std::string out =
+        directory_ + "/dump-" + std::to_string(board) + "-" + std::to_string(image) + ".bmp";
+    if (Tool("dump --board " + std::to_string(board) + " --image " + std::to_string(image) + " '" +
+             out + "'")
+            .status != 0)
+      return -1;
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string bytes = read.str();
+    if (bytes.size() < 54)
+      return -1;
+    std::uint32_t offset = 0;
+    std::memcpy(&offset, bytes.data() + 10, 4);
+    return offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : -1;
   }
 
   const std::string& directory() const { return directory_; }

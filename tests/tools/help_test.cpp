@@ -7,7 +7,10 @@
 #include <stdlib.h>
 
 #include <cctype>
+#include <fstream>
 #include <ostream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,9 @@ const Case kHost[] = {
     {LUMORA2_HOST_PATH, {"launch", "--help"}, kHelp, "lumora2-host launch"},
     {LUMORA2_HOST_PATH, {"send", "--help"}, kHelp, "lumora2-host send"},
     {LUMORA2_HOST_PATH, {"status", "--help"}, kHelp, "lumora2-host status"},
+    {LUMORA2_HOST_PATH, {"journal", "--help"}, kHelp, "lumora2-host journal"},
+    {LUMORA2_HOST_PATH, {"launch", "--timeout", "-5", "0"}, kBad, "--timeout wants milliseconds"},
+    {LUMORA2_HOST_PATH, {"journal", "--board", "0"}, kBad, "journal wants --board and --task"},
     {LUMORA2_HOST_PATH, {}, kBad, "usage:"},
     {LUMORA2_HOST_PATH, {"--bogus"}, kBad, "usage:"},
     {LUMORA2_HOST_PATH, {"bogus"}, kBad, "usage:"},
@@ -163,6 +169,7 @@ const Case kBoard[] = {
     {KT410_BOARD_PATH, {"boards", "extra"}, kBad, "  boards"},
     {KT410_BOARD_PATH, {"signal", "--board", "0", "--rgb"}, kBad, "  signal --board B"},
     {KT410_BOARD_PATH, {"signal", "--image", "1"}, kBad, "  signal --board B"},
+    {KT410_BOARD_PATH, {"signal", "--board", "0"}, kBad, "--image is needed"},
     {KT410_BOARD_PATH, {"signal", "--board", "0", "--rate", "0"}, kBad, "[--rate R]"},
     {KT410_BOARD_PATH, {"signal", "--board", "0", "--timeout", "x"}, kBad, "[--timeout MS]"},
     {KT410_BOARD_PATH, {"close-request"}, kBad, "  close-request --board B"},
@@ -172,6 +179,72 @@ const Case kBoard[] = {
     {KT410_BOARD_PATH, {"dump", "--board", "0", "--image", "1"}, kBad, "  dump --board B"},
     {KT410_BOARD_PATH, {"log", "--all"}, kBad, "  log [--clear | --take]"},
 };
+
+// Every option a program's --help names is in its manual page (synopsis, options or commands),
+// and every option there is in --help: the page and the program agree. --help itself is left
+// out, since not every usage text names it.
+struct ManCase {
+  const char* program;
+  const char* page;
+};
+
+std::set<std::string> Options(const std::string& text) {
+  static const std::regex kOption("--[a-z][a-z-]*");
+  std::set<std::string> options;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kOption);
+       it != std::sregex_iterator(); ++it) {
+    if (it->str() != "--help")
+      options.insert(it->str());
+  }
+  return options;
+}
+
+std::string ManSections(const std::string& page) {
+  std::ifstream in(std::string(LUMORA_MAN_DIR) + "/" + page + ".scd");
+  std::string text;
+  std::string line;
+  bool on = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with("# "))
+      on = line == "# SYNOPSIS" || line == "# OPTIONS" || line == "# COMMANDS";
+    else if (on)
+      text += line + "\n";
+  }
+  return text;
+}
+
+class ManPageTest : public ::testing::TestWithParam<ManCase> {};
+
+TEST_P(ManPageTest, NamesTheOptionsHelpNames) {
+  testing::TempDir folder("lumora2-man");
+  ::setenv("LUMORA2_BOARD_SOCKET", (folder / "nobody.sock").c_str(), 1);
+  testing::Process process(folder.path(), {GetParam().program, "--help"});
+  ASSERT_EQ(process.Wait(), 0);
+  const std::set<std::string> help = Options(process.Stdout());
+  const std::set<std::string> man = Options(ManSections(GetParam().page));
+  ASSERT_FALSE(man.empty()) << "no page " << GetParam().page;
+  for (const std::string& option : help)
+    EXPECT_TRUE(man.contains(option)) << option << " is in --help but not in " << GetParam().page;
+  for (const std::string& option : man)
+    EXPECT_TRUE(help.contains(option))
+        << option << " is in " << GetParam().page << " but not in --help";
+}
+
+const ManCase kManPages[] = {
+    {LUMORA2_PATH, "lumora2.1"},           {LUMORA2_INSPECT_PATH, "lumora2-inspect.1"},
+    {LUMORA2_HOST_PATH, "lumora2-host.1"}, {KT410_BOARDD_PATH, "kt410-boardd.1"},
+    {KT410_BOARD_PATH, "kt410-board.1"},
+};
+// "lumora2_host_1": the page, for the test's name.
+std::string PageName(const ::testing::TestParamInfo<ManCase>& param) {
+  std::string name = param.param.page;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
+  }
+  return name;
+}
+INSTANTIATE_TEST_SUITE_P(Programs, ManPageTest, ::testing::ValuesIn(kManPages), PageName);
 
 INSTANTIATE_TEST_SUITE_P(Lumora2, HelpTest, ::testing::ValuesIn(kLumora2), CaseName);
 INSTANTIATE_TEST_SUITE_P(Inspect, HelpTest, ::testing::ValuesIn(kInspect), CaseName);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_internal.h"
 #include "platform/control_socket.h"
 #include "platform/host_event.h"
 #include "platform/shared_block.h"
@@ -42,9 +43,14 @@ struct Lumora2Event {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using lumora2_host::Serving;
 constexpr int kPollMs = 10;
 // How long launch looks whether lumora2 ended right after it signalled.
 constexpr int kSettleMs = 500;
+// How often a send that lumora2 took asks it whether the source failed.
+constexpr int kAskEveryMs = 50;
+// The time an answer to the status request after "ready" may take.
+constexpr int kAskMs = 2000;
 
 // Strict UTF-8 to UTF-16; false for malformed input.
 bool DecodeUtf8(const char* text, std::u16string& out) {
@@ -125,6 +131,94 @@ int WaitEvent(Lumora2Event* event, Clock::time_point deadline, Check enough) {
   }
 }
 
+// The event name a host without one gets.
+std::string MadeUpEventName() {
+  return "lumora2-host-" + std::to_string(::getpid());
+}
+
+bool InRange(int32_t value, int32_t low, int32_t high) {
+  return value >= low && value <= high;
+}
+
+// The first field out of its range, or null.
+const char* CheckRecord(const Lumora2ParamInfo& record, bool launch) {
+  if (!InRange(record.board, 0, 15))
+    return "board";
+  if (!InRange(record.type, 1, launch ? 3 : 4))
+    return "type";
+  std::string name;
+  if (!EncodeUtf8(record.param_name, name))
+    return "param_name";
+  if (record.type == 1 ? !(name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+                       : (!launch && name.empty()))
+    return "param_name";
+  if (!InRange(record.loop_mode, 0, 1))
+    return "loop_mode";
+  if (!InRange(record.sx, 0, 2047))
+    return "sx";
+  if (!InRange(record.sy, 0, 2047))
+    return "sy";
+  if (!InRange(record.xlng, 1, 2048))
+    return "xlng";
+  if (!InRange(record.ylng, 1, 2048))
+    return "ylng";
+  std::string event;
+  std::u16string units;
+  if (!EncodeUtf8(record.event_name, event) ||
+      (!event.empty() &&
+       (!DecodeUtf8(event.c_str(), units) || !lumora::platform::SemaphoreNameForEvent(units))))
+    return "event_name";
+  return nullptr;
+}
+
+// What the tool serving `board` says of the source `name`; kOther when it does not answer.
+Serving AskTool(const char* title, int32_t board, const std::string& name, int timeout_ms,
+                Lumora2SourceError* error, int32_t* pid = nullptr) {
+  std::string text;
+  if (lumora2_host::QueryStatus(title, board, false, timeout_ms, text) != LUMORA2_OK)
+    return Serving::kOther;
+  return lumora2_host::ReadServing(text, name, error, pid);
+}
+
+// The window of the tool that serves `board`: `window_title` when given, else the board's own
+// titles, then the plain "Lumora2". A title that names the board is taken as it stands; the
+// plain one serves whichever board is the only one attached, so its tool is asked which
+// (a named window that answers no status request is taken as named).
+int FindTool(const char* window_title, int32_t board, Clock::time_point deadline,
+             std::string& title) {
+  namespace platform = lumora::platform;
+  const std::string n = std::to_string(board);
+  const std::vector<std::string> candidates =
+      window_title != nullptr ? std::vector<std::string>{window_title}
+                              : std::vector<std::string>{"Lumora2 [BOARD#" + n + "]",
+                                                         "Lumora2 [Unit" + n + "]", "Lumora2"};
+  for (const std::string& candidate : candidates) {
+    if (candidate != "Lumora2") {
+      if (platform::ControlWindowExists(candidate, MsUntil(deadline))) {
+        title = candidate;
+        return LUMORA2_OK;
+      }
+      continue;
+    }
+    std::string text;
+    switch (lumora2_host::QueryStatus(candidate.c_str(), board, true, MsUntil(deadline), text)) {
+      case LUMORA2_OK:
+        title = candidate;
+        return LUMORA2_OK;
+      case LUMORA2_E_REFUSED:
+        if (window_title == nullptr)
+          return LUMORA2_E_NO_WINDOW;
+        title = candidate;
+        return LUMORA2_OK;
+      case LUMORA2_TIMEOUT:
+        return LUMORA2_TIMEOUT;
+      default:
+        break;
+    }
+  }
+  return LUMORA2_E_NO_WINDOW;
+}
+
 }  // namespace
 
 extern "C" {
@@ -150,6 +244,10 @@ int lumora2_param_get_text(const uint16_t field[LUMORA2_TEXT_UNITS], char* out, 
     return -1;
   std::memcpy(out, text.c_str(), text.size() + 1);
   return 0;
+}
+
+const char* lumora2_param_check(const Lumora2ParamInfo* record) {
+  return record == nullptr ? "record" : CheckRecord(*record, false);
 }
 
 Lumora2Event* lumora2_event_create(const char* name_utf8) {
@@ -182,8 +280,10 @@ void lumora2_event_close(Lumora2Event* event) {
 
 int lumora2_launch_arguments(const char* program, const char* const arguments[9], int timeout_ms,
                              int flags, Lumora2LaunchResult* result) {
-  if (result != nullptr)
-    *result = Lumora2LaunchResult{0, 0, 0};
+  Lumora2LaunchResult ignored{};
+  if (result == nullptr)
+    result = &ignored;
+  *result = Lumora2LaunchResult{};
   if (arguments == nullptr || timeout_ms < 0)
     return LUMORA2_E_ARGUMENT;
   for (int i = 0; i < 9; ++i) {
@@ -191,11 +291,12 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
       return LUMORA2_E_ARGUMENT;
   }
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const std::string event_text = arguments[8][0] != '\0' ? arguments[8] : MadeUpEventName();
   std::u16string event_name;
-  if (!DecodeUtf8(arguments[8], event_name) || !lumora::platform::SemaphoreNameForEvent(event_name))
+  if (!DecodeUtf8(event_text.c_str(), event_name) ||
+      !lumora::platform::SemaphoreNameForEvent(event_name))
     return LUMORA2_E_ARGUMENT;
-  std::unique_ptr<Lumora2Event, decltype(&lumora2_event_close)> event(
-      lumora2_event_create(arguments[8]), &lumora2_event_close);
+  std::unique_ptr<Lumora2Event> event(lumora2_event_create(event_text.c_str()));
   if (!event)
     return LUMORA2_E_EVENT;
 
@@ -203,8 +304,9 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
   std::vector<std::string> words = {name};
   if ((flags & LUMORA2_LAUNCH_NON_INTERACTIVE) != 0)
     words.emplace_back("--non-interactive");
-  for (int i = 0; i < 9; ++i)
+  for (int i = 0; i < 8; ++i)
     words.emplace_back(arguments[i]);
+  words.push_back(event_text);
   std::vector<char*> argv;
   for (std::string& word : words)
     argv.push_back(word.data());
@@ -216,10 +318,11 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
   pid_t pid = 0;
   const int spawned = ::posix_spawnp(&pid, name.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0)
+  if (spawned != 0) {
+    lumora2_event_close(event.release());
     return LUMORA2_E_START;
-  if (result != nullptr)
-    result->pid = pid;
+  }
+  result->pid = pid;
 
   int status = 0;
   bool ended = false;
@@ -227,27 +330,70 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
     if (!ended && ::waitpid(pid, &status, WNOHANG) == pid)
       ended = true;
   };
-  int rc = WaitEvent(event.get(), deadline, [] { return false; });
-  if (rc == LUMORA2_OK) {
-    const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(kSettleMs);
-    while (!ended && Clock::now() < settle) {
-      reap();
-      if (!ended)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-    }
-  } else {
+  int rc = WaitEvent(event.get(), deadline, [&] {
     reap();
+    return ended;  // a tool that ended before it signalled never will
+  });
+  const auto finish = [&] {
+    // A tool still starting opens the event later: it keeps its name until the tool has ended.
+    if (ended || rc == LUMORA2_OK)
+      lumora2_event_close(event.release());
+    else
+      event->event.Close();
+    if (ended) {
+      result->ended = 1;
+      result->exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+  };
+  reap();
+  char* end = nullptr;
+  const long board = std::strtol(arguments[0], &end, 10);
+  if (rc != LUMORA2_OK) {
+    finish();
+    return rc == LUMORA2_TIMEOUT && ended ? LUMORA2_E_ENDED : rc;
   }
-  if (result != nullptr && ended) {
-    result->ended = 1;
-    result->exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (board < 0 || board > 15) {  // the tool refused it and ends
+    finish();
+    return ended ? LUMORA2_E_ENDED : rc;
   }
-  return rc;
+  // Ready: ask the tool that serves the board (this one, or the one it handed over to). A
+  // source this very tool could not open is told at once.
+  const int ask_ms = std::min(kAskMs, std::max(MsUntil(deadline), 200));
+  int32_t serving_pid = 0;
+  Serving serving = ended ? Serving::kOther
+                          : AskTool(nullptr, static_cast<int32_t>(board), arguments[2], ask_ms,
+                                    &result->source_error, &serving_pid);
+  if (serving == Serving::kFailed && serving_pid == pid) {
+    finish();
+    return LUMORA2_E_SOURCE;
+  }
+  // Else see whether it ends right after the event: a hand-over, a failure, or a close.
+  const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(kSettleMs);
+  while (!ended && Clock::now() < settle) {
+    reap();
+    if (!ended)
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+  finish();
+  if (ended || serving == Serving::kOther)
+    serving = AskTool(nullptr, static_cast<int32_t>(board), arguments[2], ask_ms,
+                      &result->source_error, &serving_pid);
+  if (ended) {
+    // Ended with 0 is a hand-over only when another lumora2 now serves the record.
+    if (result->exit_status == 0 && serving != Serving::kOther && serving_pid != pid) {
+      result->handed_over = 1;
+      return serving == Serving::kFailed ? LUMORA2_E_SOURCE : LUMORA2_OK;
+    }
+    return LUMORA2_E_ENDED;
+  }
+  return serving == Serving::kFailed ? LUMORA2_E_SOURCE : LUMORA2_OK;
 }
 
 int lumora2_launch(const char* program, const Lumora2ParamInfo* record, int timeout_ms, int flags,
                    Lumora2LaunchResult* result) {
-  if (record == nullptr)
+  if (result != nullptr)
+    *result = Lumora2LaunchResult{};
+  if (record == nullptr || CheckRecord(*record, true) != nullptr)
     return LUMORA2_E_ARGUMENT;
   std::string param_name;
   std::string event_name;
@@ -266,36 +412,32 @@ int lumora2_launch(const char* program, const Lumora2ParamInfo* record, int time
 int lumora2_send(const char* window_title, const Lumora2ParamInfo* record, int timeout_ms,
                  Lumora2SendResult* result) {
   namespace platform = lumora::platform;
-  if (result != nullptr)
-    *result = Lumora2SendResult{0, 0};
-  if (record == nullptr || timeout_ms < 0)
+  Lumora2SendResult ignored{};
+  if (result == nullptr)
+    result = &ignored;
+  *result = Lumora2SendResult{};
+  if (record == nullptr || timeout_ms < 0 || CheckRecord(*record, false) != nullptr)
     return LUMORA2_E_ARGUMENT;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  Lumora2ParamInfo sent = *record;
   std::string event_name;
-  std::u16string event_units;
-  if (!EncodeUtf8(record->event_name, event_name) || !DecodeUtf8(event_name.c_str(), event_units) ||
-      !platform::SemaphoreNameForEvent(event_units))
-    return LUMORA2_E_ARGUMENT;
-  std::unique_ptr<Lumora2Event, decltype(&lumora2_event_close)> event(
-      lumora2_event_create(event_name.c_str()), &lumora2_event_close);
+  EncodeUtf8(sent.event_name, event_name);
+  if (event_name.empty()) {
+    event_name = MadeUpEventName();
+    lumora2_param_set_text(sent.event_name, event_name.c_str());
+  }
+  std::string source_name;
+  EncodeUtf8(sent.param_name, source_name);
+
+  // Only the tool that serves the record's board: another board's tool would take the record
+  // and fail to begin its session.
+  std::string title;
+  if (const int found = FindTool(window_title, sent.board, deadline, title); found != LUMORA2_OK)
+    return found;
+  std::unique_ptr<Lumora2Event> event(lumora2_event_create(event_name.c_str()));
   if (!event)
     return LUMORA2_E_EVENT;
-
-  std::string title;
-  if (window_title != nullptr) {
-    title = window_title;
-  } else {
-    const std::string board = std::to_string(record->board);
-    for (const std::string& candidate :
-         {"Lumora2 [BOARD#" + board + "]", "Lumora2 [Unit" + board + "]", std::string("Lumora2")}) {
-      if (platform::ControlWindowExists(candidate, MsUntil(deadline))) {
-        title = candidate;
-        break;
-      }
-    }
-    if (title.empty())
-      return LUMORA2_E_NO_WINDOW;
-  }
+  const auto close_event = [&] { lumora2_event_close(event.release()); };
 
   // One host at a time writes the machine-wide block and waits until its tool took the record;
   // the waiting for the tool to be ready happens after the lock is given up.
@@ -304,44 +446,75 @@ int lumora2_send(const char* window_title, const Lumora2ParamInfo* record, int t
     case platform::BlockLockResult::kAcquired:
       break;
     case platform::BlockLockResult::kTimedOut:
+      close_event();
       return LUMORA2_TIMEOUT;
     case platform::BlockLockResult::kFailed:
+      close_event();
       return LUMORA2_E_BLOCK;
   }
   platform::SharedBlockWriter block;
-  if (platform::SharedBlockWriter::Create(block) != platform::BlockResult::kTaken)
+  if (platform::SharedBlockWriter::Create(block) != platform::BlockResult::kTaken) {
+    close_event();
     return LUMORA2_E_BLOCK;
-  block.Write(RecordBytes(*record));
-  switch (platform::PostFetchRecord(title, MsUntil(deadline))) {
+  }
+  block.Write(RecordBytes(sent));
+  // The record goes back when the send ends before the tool claimed it: a request it reads
+  // later then finds it withdrawn (or the block gone) and changes nothing.
+  const auto withdraw = [&] {
+    const bool withdrawn = block.Withdraw();
+    platform::SharedBlockWriter::Unlink();
+    return withdrawn;
+  };
+  int rc = LUMORA2_OK;
+  switch (platform::PostFetchBlock(title, block.identity(), MsUntil(deadline))) {
     case platform::ControlResult::kDone:
+      result->posted = 1;
       break;
     case platform::ControlResult::kTimedOut:
-      // The window did not answer in time (a stopped tool): nothing was posted.
-      platform::SharedBlockWriter::Unlink();
-      return LUMORA2_TIMEOUT;
+      // The window did not answer in time (a stopped or busy tool).
+      if (withdraw()) {
+        close_event();
+        return LUMORA2_TIMEOUT;
+      }
+      result->posted = 1;  // it took the record all the same
+      rc = LUMORA2_TIMEOUT;
+      break;
     case platform::ControlResult::kNoWindow:
-      platform::SharedBlockWriter::Unlink();
+      withdraw();
+      close_event();
       return LUMORA2_E_NO_WINDOW;
     default:
-      platform::SharedBlockWriter::Unlink();
+      withdraw();
+      close_event();
       return LUMORA2_E_REFUSED;
   }
-  if (result != nullptr)
-    result->posted = 1;
 
-  bool taken = false;
-  int rc = WaitEvent(event.get(), deadline, [&] { return taken = block.Done(); });
-  const bool signalled = rc == LUMORA2_OK;
+  bool taken = rc == LUMORA2_TIMEOUT;
+  if (rc == LUMORA2_OK)
+    rc = WaitEvent(event.get(), deadline, [&] { return taken = block.Done(); });
   taken = taken || block.Done();
-  // The block is ours to remove only while the turn is ours; a record not taken in time is left
-  // for the tool, and the next host may write over it.
-  if (taken || rc < 0)
+  if (!taken && !withdraw())
+    taken = true;  // claimed as the send gave up
+  if (taken)
     platform::SharedBlockWriter::Unlink();
   turn.Release();
-  if (taken && !signalled && rc != LUMORA2_E_EVENT)
-    rc = WaitEvent(event.get(), deadline, [] { return false; });
-  if (result != nullptr)
-    result->taken = taken ? 1 : 0;
+  // Taken but not ready yet: wait on, and ask whether the source failed.
+  Clock::time_point next_ask = Clock::now();
+  while (taken && rc == LUMORA2_TIMEOUT && Clock::now() < deadline) {
+    rc = WaitEvent(event.get(), std::min(deadline, next_ask), [] { return false; });
+    if (rc != LUMORA2_TIMEOUT)
+      break;
+    next_ask = Clock::now() + std::chrono::milliseconds(kAskEveryMs);
+    if (AskTool(title.c_str(), sent.board, source_name, MsUntil(deadline), &result->source_error) ==
+        Serving::kFailed)
+      rc = LUMORA2_E_SOURCE;
+  }
+  if (rc == LUMORA2_OK && AskTool(title.c_str(), sent.board, source_name,
+                                  std::min(kAskMs, std::max(MsUntil(deadline), 200)),
+                                  &result->source_error) == Serving::kFailed)
+    rc = LUMORA2_E_SOURCE;
+  result->taken = taken ? 1 : 0;
+  close_event();
   return rc;
 }
 

@@ -17,50 +17,89 @@ namespace {
 constexpr int kDefaultTimeoutMs = 10000;
 
 constexpr char kLaunchSynopsis[] =
-    "  lumora2-host launch [--program PATH] [--timeout MS] [--non-interactive]\n"
-    "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG EVENT_NAME\n";
+    "  lumora2-host launch  [--program PATH] [--timeout MS] [--non-interactive]\n"
+    "                       BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG [EVENT_NAME]\n";
 constexpr char kSendSynopsis[] =
-    "  lumora2-host send   [--title TITLE] [--timeout MS]\n"
-    "                      BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG [EVENT_NAME]\n";
+    "  lumora2-host send    [--title TITLE] [--timeout MS]\n"
+    "                       BOARD TYPE PARAM_NAME LOOP_MODE SX SY XLNG YLNG [EVENT_NAME]\n";
 constexpr char kStatusSynopsis[] =
-    "  lumora2-host status [--board B] [--title TITLE] [--timeout MS] [--json]\n";
+    "  lumora2-host status  [--board B] [--title TITLE] [--timeout MS] [--json]\n";
+constexpr char kJournalSynopsis[] = "  lumora2-host journal --board B --task N [--wait MS]\n";
 
-// --help: the synopsis of `command` (both when null) and what the commands do, on standard output.
+constexpr const char* kCommands[] = {"launch", "send", "status", "journal"};
+
+void PrintSynopsis(const char* command, std::FILE* out) {
+  const char* const synopses[] = {kLaunchSynopsis, kSendSynopsis, kStatusSynopsis,
+                                  kJournalSynopsis};
+  std::fputs("usage:\n", out);
+  for (int i = 0; i < 4; ++i) {
+    if (command == nullptr || std::strcmp(command, kCommands[i]) == 0)
+      std::fputs(synopses[i], out);
+  }
+  if (command == nullptr)
+    std::fputs("  lumora2-host --help | --version; lumora2-host COMMAND --help\n", out);
+}
+
+// --help: the synopsis of `command` (all when null) and what it does, on standard output.
 void PrintHelp(const char* command) {
-  std::fputs("usage:\n", stdout);
-  if (command == nullptr || std::strcmp(command, "launch") == 0)
-    std::fputs(kLaunchSynopsis, stdout);
-  if (command == nullptr || std::strcmp(command, "send") == 0)
-    std::fputs(kSendSynopsis, stdout);
-  if (command == nullptr || std::strcmp(command, "status") == 0)
-    std::fputs(kStatusSynopsis, stdout);
+  PrintSynopsis(command, stdout);
+  const auto about = [command](const char* name) {
+    return command == nullptr || std::strcmp(command, name) == 0;
+  };
+  std::fputs("\n", stdout);
+  if (about("launch") || about("send"))
+    std::fputs(
+        "The record: BOARD 0..15, TYPE 1 camera (PARAM_NAME one digit 0..9), 2 movie file,\n"
+        "3 image list file, 4 folder (send only), LOOP_MODE 0 loop or 1 stop at the end,\n"
+        "SX SY 0..2047, XLNG YLNG 1..2048. A relative path is relative to lumora2's working\n"
+        "folder. Without EVENT_NAME the event is \"lumora2-host-<pid>\". A field out of its\n"
+        "range is named and nothing is started or written.\n"
+        "--timeout MS (0 or more, default 10000) bounds every wait, also for a stopped lumora2.\n",
+        stdout);
+  if (about("launch"))
+    std::fputs(
+        "launch starts lumora2 with the record (--program: which one; default $LUMORA2_PROGRAM,\n"
+        "else lumora2 from PATH), waits for the event, then asks it whether it serves the\n"
+        "record. After a timeout a lumora2 still starting runs on as launched.\n",
+        stdout);
+  if (about("send"))
+    std::fputs(
+        "send hands the record to the running lumora2 of BOARD through the shared block\n"
+        "\"Lumora Object\" and waits for the event; a record not taken in time is withdrawn.\n",
+        stdout);
+  if (about("status"))
+    std::fputs(
+        "status prints what the running lumora2 of board B (default: the first one found)\n"
+        "serves and whether its source failed, what the next signal gets, its capture settings,\n"
+        "the signals it answered and the journal; --json prints lumora2's own JSON instead.\n",
+        stdout);
+  if (about("journal"))
+    std::fputs(
+        "journal prints the journal line of task N of board B, waiting up to --wait MS\n"
+        "(default 0) for lumora2 to write it.\n",
+        stdout);
   std::fputs(
-      "\n"
-      "launch starts lumora2 with the nine arguments as given (lumora2 checks them), waits for\n"
-      "the event EVENT_NAME and reports. send writes the record into the shared block\n"
-      "\"Lumora Object\", asks the running lumora2 to fetch it and waits for the event.\n"
-      "TYPE: 1 camera (PARAM_NAME a digit), 2 movie file, 3 image list, 4 folder.\n"
-      "--timeout MS (0 or more, default 10000) bounds every wait, also for a stopped lumora2.\n"
-      "status prints what the running lumora2 of board B (default: the first one found) serves,\n"
-      "where its source stands, its capture settings, the signals it answered and the journal;\n"
-      "--json prints lumora2's own JSON instead.\n"
-      "Exit status: 0 the event was signalled (status: printed), 1 timeout (send: lumora2 did\n"
-      "not take the record), 2 error (status: no lumora2 for that board), 3 send: lumora2 took\n"
-      "the record but did not signal in time.\n",
+      "Exit status: 0 ready (the tool serves the record; status, journal: printed),\n"
+      "1 timeout (send: lumora2 did not take the record; journal: no such line yet),\n"
+      "2 error (bad arguments, no lumora2 for that board, ...), 3 send: lumora2 took the record\n"
+      "but did not signal in time, 4 the tool could not open the record's source,\n"
+      "5 launch: the started lumora2 ended without serving.\n",
       stdout);
 }
 
-// A bad command line: the synopsis of `command` (both when null), on standard error.
-int ShortUsage(const char* command) {
-  std::fputs("usage:\n", stderr);
-  if (command == nullptr || std::strcmp(command, "launch") == 0)
-    std::fputs(kLaunchSynopsis, stderr);
-  if (command == nullptr || std::strcmp(command, "send") == 0)
-    std::fputs(kSendSynopsis, stderr);
-  if (command == nullptr || std::strcmp(command, "status") == 0)
-    std::fputs(kStatusSynopsis, stderr);
-  std::fputs("Try 'lumora2-host --help'.\n", stderr);
+// A bad command line: what was wrong (when given) and the synopsis of `command` (all when
+// null), on standard error.
+int ShortUsage(const char* command, const std::string& problem = {}) {
+  if (!problem.empty())
+    std::fprintf(stderr, "lumora2-host: %s\n", problem.c_str());
+  PrintSynopsis(command, stderr);
+  std::fprintf(stderr, "Try 'lumora2-host %s%s--help'.\n", command != nullptr ? command : "",
+               command != nullptr ? " " : "");
   return 2;
+}
+
+std::string BadTimeout(const char* text) {
+  return std::string("--timeout wants milliseconds, 0 or more, not \"") + text + "\"";
 }
 
 bool ParseInt(const char* text, long& value) {
@@ -81,8 +120,9 @@ struct Options {
 enum class Parsed { kRun, kHelp, kBad };
 
 // The options of `command` ("launch" or "send") before its first positional argument; "--"
-// ends them. Any other word that starts with "--" is a bad option.
-Parsed ParseOptions(int argc, char** argv, const char* command, Options& options) {
+// ends them. Any other word that starts with "--" is a bad option; `problem` says what.
+Parsed ParseOptions(int argc, char** argv, const char* command, Options& options,
+                    std::string& problem) {
   const bool launch = std::strcmp(command, "launch") == 0;
   int i = 2;
   for (; i < argc; ++i) {
@@ -95,14 +135,18 @@ Parsed ParseOptions(int argc, char** argv, const char* command, Options& options
     } else if (!launch && arg == "--title" && has_value) {
       options.title = argv[++i];
     } else if (arg == "--timeout" && has_value) {
-      if (!ParseInt(argv[++i], options.timeout_ms) || options.timeout_ms < 0)
+      if (!ParseInt(argv[++i], options.timeout_ms) || options.timeout_ms < 0) {
+        problem = BadTimeout(argv[i]);
         return Parsed::kBad;
+      }
     } else if (launch && arg == "--non-interactive") {
       options.non_interactive = true;
     } else if (arg == "--") {
       ++i;
       break;
     } else if (arg.starts_with("--")) {
+      problem = has_value || arg == "--help" ? "unknown option " + std::string(arg)
+                                             : "option " + std::string(arg) + " without its value";
       return Parsed::kBad;
     } else {
       break;
@@ -112,85 +156,161 @@ Parsed ParseOptions(int argc, char** argv, const char* command, Options& options
   return Parsed::kRun;
 }
 
+// The record of the positional arguments BOARD .. YLNG [EVENT_NAME]; false after saying why.
+bool ReadRecord(char** words, int count, Lumora2ParamInfo& record) {
+  lumora2_param_init(&record);
+  static constexpr const char* kNames[] = {"BOARD", "TYPE", "",     "LOOP_MODE",
+                                           "SX",    "SY",   "XLNG", "YLNG"};
+  long numbers[8] = {};
+  for (int i = 0; i < 8; ++i) {
+    if (i == 2)
+      continue;
+    if (!ParseInt(words[i], numbers[i])) {
+      std::fprintf(stderr, "lumora2-host: %s \"%s\" is not a number\n", kNames[i], words[i]);
+      return false;
+    }
+  }
+  record.board = static_cast<int32_t>(numbers[0]);
+  record.type = static_cast<int32_t>(numbers[1]);
+  record.loop_mode = static_cast<int32_t>(numbers[3]);
+  record.sx = static_cast<int32_t>(numbers[4]);
+  record.sy = static_cast<int32_t>(numbers[5]);
+  record.xlng = static_cast<int32_t>(numbers[6]);
+  record.ylng = static_cast<int32_t>(numbers[7]);
+  if (lumora2_param_set_text(record.param_name, words[2]) != 0 ||
+      (count == 9 && lumora2_param_set_text(record.event_name, words[8]) != 0)) {
+    std::fputs(
+        "lumora2-host: PARAM_NAME or EVENT_NAME is not valid UTF-8 of at most 259 "
+        "characters\n",
+        stderr);
+    return false;
+  }
+  return true;
+}
+
+// The field `lumora2_param_check` names, as the command line calls it, with its range.
+std::string FieldProblem(const char* field, bool launch) {
+  const std::string_view f = field;
+  if (f == "board")
+    return "BOARD must be 0..15";
+  if (f == "type")
+    return launch ? "TYPE must be 1..3 (1 camera, 2 movie file, 3 image list)"
+                  : "TYPE must be 1..4 (1 camera, 2 movie file, 3 image list, 4 folder)";
+  if (f == "param_name")
+    return "PARAM_NAME must be one digit 0..9 for a camera, and not empty for a file or folder";
+  if (f == "loop_mode")
+    return "LOOP_MODE must be 0 (loop) or 1 (stop at the end)";
+  if (f == "sx" || f == "sy")
+    return (f == "sx" ? std::string("SX") : std::string("SY")) + " must be 0..2047";
+  if (f == "xlng" || f == "ylng")
+    return (f == "xlng" ? std::string("XLNG") : std::string("YLNG")) + " must be 1..2048";
+  if (f == "event_name")
+    return "EVENT_NAME cannot name an event (empty parts, '/' or control characters)";
+  return std::string("bad ") + field;
+}
+
+// The record's own checks, with launch's narrower TYPE and its empty PARAM_NAME.
+const char* CheckFor(const Lumora2ParamInfo& record, bool launch) {
+  if (launch && record.type == 4)
+    return "type";
+  if (launch && record.type != 1 && record.param_name[0] == 0) {
+    Lumora2ParamInfo named = record;
+    lumora2_param_set_text(named.param_name, "x");
+    return lumora2_param_check(&named);
+  }
+  return lumora2_param_check(&record);
+}
+
+void PrintSourceError(const Lumora2SourceError& error, const char* source) {
+  std::printf("source failed: %s: message %d: %s", source, error.message, error.text);
+  if (error.text_en[0] != '\0' && std::strcmp(error.text_en, error.text) != 0)
+    std::printf(" (%s)", error.text_en);
+  std::puts("");
+}
+
 int Launch(int argc, char** argv) {
   Options options;
-  const Parsed parsed = ParseOptions(argc, argv, "launch", options);
+  std::string problem;
+  const Parsed parsed = ParseOptions(argc, argv, "launch", options, problem);
   if (parsed == Parsed::kHelp) {
     PrintHelp("launch");
     return 0;
   }
-  if (parsed == Parsed::kBad || argc - options.first_positional != 9)
-    return ShortUsage("launch");
+  const int count = parsed == Parsed::kRun ? argc - options.first_positional : 0;
+  if (parsed == Parsed::kBad || (count != 8 && count != 9))
+    return ShortUsage("launch", problem.empty() ? "launch wants 8 or 9 arguments" : problem);
+  Lumora2ParamInfo record;
+  if (!ReadRecord(argv + options.first_positional, count, record))
+    return 2;
+  if (const char* field = CheckFor(record, true); field != nullptr) {
+    std::fprintf(stderr, "lumora2-host: %s\n", FieldProblem(field, true).c_str());
+    return 2;
+  }
   const char* program = options.program;
   if (program == nullptr)
     program = std::getenv("LUMORA2_PROGRAM");
   Lumora2LaunchResult result{};
-  const int rc = lumora2_launch_arguments(
-      program, argv + options.first_positional, static_cast<int>(options.timeout_ms),
-      options.non_interactive ? LUMORA2_LAUNCH_NON_INTERACTIVE : 0, &result);
-  if (rc == LUMORA2_E_START) {
-    std::fprintf(stderr, "lumora2-host: could not start %s\n",
-                 program != nullptr ? program : "lumora2");
-    return 2;
+  const int rc =
+      lumora2_launch(program, &record, static_cast<int>(options.timeout_ms),
+                     options.non_interactive ? LUMORA2_LAUNCH_NON_INTERACTIVE : 0, &result);
+  switch (rc) {
+    case LUMORA2_OK:
+      if (result.handed_over)
+        std::printf(
+            "signalled: lumora2 (pid %d) handed the record over to the running lumora2, "
+            "which serves it\n",
+            result.pid);
+      else
+        std::printf("signalled: lumora2 (pid %d) is ready\n", result.pid);
+      return 0;
+    case LUMORA2_TIMEOUT:
+      std::printf(
+          "timeout: lumora2 (pid %d) did not signal within %ld ms; it runs on as launched\n",
+          result.pid, options.timeout_ms);
+      return 1;
+    case LUMORA2_E_SOURCE:
+      std::printf("signalled: lumora2 (pid %d) runs, but ", result.pid);
+      PrintSourceError(result.source_error, argv[options.first_positional + 2]);
+      return 4;
+    case LUMORA2_E_ENDED:
+      std::printf("ended: lumora2 (pid %d) ended with status %d without serving%s\n", result.pid,
+                  result.exit_status,
+                  result.exit_status == 0 ? " (closed; no running lumora2 took the record)"
+                                          : " (failed: see its message)");
+      return 5;
+    case LUMORA2_E_START:
+      std::fprintf(stderr, "lumora2-host: could not start %s\n",
+                   program != nullptr ? program : "lumora2");
+      return 2;
+    case LUMORA2_E_EVENT:
+      std::fputs(
+          "lumora2-host: could not create the event (an event of that name that another "
+          "user made?)\n",
+          stderr);
+      return 2;
+    default:
+      std::fputs("lumora2-host: bad arguments\n", stderr);
+      return 2;
   }
-  if (rc < 0) {
-    std::fprintf(stderr,
-                 "lumora2-host: could not create the event \"%s\" (a bad name, or an event of "
-                 "that name that another user made)\n",
-                 argv[options.first_positional + 8]);
-    return 2;
-  }
-  if (rc == 0 && !result.ended)
-    std::printf("signalled: lumora2 (pid %d) is ready\n", result.pid);
-  else if (rc == 0)
-    std::printf("signalled: lumora2 (pid %d) ended with status %d (%s)\n", result.pid,
-                result.exit_status,
-                result.exit_status == 0 ? "handed over to the running instance" : "failed");
-  else if (result.ended)
-    std::printf("timeout: lumora2 (pid %d) ended with status %d without signalling\n", result.pid,
-                result.exit_status);
-  else
-    std::printf("timeout: lumora2 (pid %d) did not signal within %ld ms\n", result.pid,
-                options.timeout_ms);
-  return rc;
 }
 
 int Send(int argc, char** argv) {
   Options options;
-  const Parsed parsed = ParseOptions(argc, argv, "send", options);
+  std::string problem;
+  const Parsed parsed = ParseOptions(argc, argv, "send", options, problem);
   if (parsed == Parsed::kHelp) {
     PrintHelp("send");
     return 0;
   }
   const int count = parsed == Parsed::kRun ? argc - options.first_positional : 0;
-  if (count != 8 && count != 9)
-    return ShortUsage("send");
+  if (parsed == Parsed::kBad || (count != 8 && count != 9))
+    return ShortUsage("send", problem.empty() ? "send wants 8 or 9 arguments" : problem);
   char** words = argv + options.first_positional;
   Lumora2ParamInfo record;
-  lumora2_param_init(&record);
-  long numbers[7] = {};
-  const int number_at[7] = {0, 1, 3, 4, 5, 6, 7};
-  for (int i = 0; i < 7; ++i) {
-    if (!ParseInt(words[number_at[i]], numbers[i])) {
-      std::fprintf(stderr, "lumora2-host: \"%s\" is not a number\n", words[number_at[i]]);
-      return 2;
-    }
-  }
-  record.board = static_cast<int32_t>(numbers[0]);
-  record.type = static_cast<int32_t>(numbers[1]);
-  record.loop_mode = static_cast<int32_t>(numbers[2]);
-  record.sx = static_cast<int32_t>(numbers[3]);
-  record.sy = static_cast<int32_t>(numbers[4]);
-  record.xlng = static_cast<int32_t>(numbers[5]);
-  record.ylng = static_cast<int32_t>(numbers[6]);
-  const std::string event_name =
-      count == 9 ? std::string(words[8]) : "lumora2-host-" + std::to_string(::getpid());
-  if (lumora2_param_set_text(record.param_name, words[2]) != 0 ||
-      lumora2_param_set_text(record.event_name, event_name.c_str()) != 0) {
-    std::fputs(
-        "lumora2-host: PARAM_NAME or EVENT_NAME is not valid UTF-8 of at most 259 "
-        "characters\n",
-        stderr);
+  if (!ReadRecord(words, count, record))
+    return 2;
+  if (const char* field = lumora2_param_check(&record); field != nullptr) {
+    std::fprintf(stderr, "lumora2-host: %s\n", FieldProblem(field, false).c_str());
     return 2;
   }
   Lumora2SendResult result{};
@@ -198,8 +318,12 @@ int Send(int argc, char** argv) {
       lumora2_send(options.title, &record, static_cast<int>(options.timeout_ms), &result);
   switch (rc) {
     case LUMORA2_OK:
-      std::puts("ready: lumora2 took the record and signalled");
+      std::puts("ready: lumora2 took the record and serves it");
       return 0;
+    case LUMORA2_E_SOURCE:
+      std::fputs("taken, but ", stdout);
+      PrintSourceError(result.source_error, words[2]);
+      return 4;
     case LUMORA2_TIMEOUT:
       if (result.taken) {
         std::printf(
@@ -208,16 +332,22 @@ int Send(int argc, char** argv) {
             options.timeout_ms);
         return 3;
       }
-      std::printf("timeout: lumora2 did not take the record within %ld ms\n", options.timeout_ms);
+      std::printf(
+          "timeout: lumora2 did not take the record within %ld ms; the record was withdrawn\n",
+          options.timeout_ms);
       return 1;
     case LUMORA2_E_NO_WINDOW:
-      std::fputs("lumora2-host: no lumora2 window to send to\n", stderr);
+      if (options.title != nullptr)
+        std::fprintf(stderr, "lumora2-host: no lumora2 window \"%s\" that serves board %d\n",
+                     options.title, record.board);
+      else
+        std::fprintf(stderr, "lumora2-host: no running lumora2 serves board %d\n", record.board);
       return 2;
     case LUMORA2_E_EVENT:
-      std::fprintf(stderr,
-                   "lumora2-host: could not create the event \"%s\" (an event of that name "
-                   "that another user made?)\n",
-                   event_name.c_str());
+      std::fputs(
+          "lumora2-host: could not create the event (an event of that name that another "
+          "user made?)\n",
+          stderr);
       return 2;
     case LUMORA2_E_BLOCK:
       std::fputs(
@@ -251,13 +381,18 @@ void PrintStatus(const Lumora2Status& s) {
   std::printf("board        %d (%s)\n", s.board, s.title);
   std::printf("mode         %s, WakeupMode %d: %s\n", s.mode, s.wakeup_mode,
               WakeupText(s.wakeup_mode));
-  std::printf("source       %s%s%s\n", s.source_type, s.source[0] != '\0' ? " " : "", s.source);
+  std::printf("source       %s%s%s%s\n", s.source_type, s.source[0] != '\0' ? " " : "", s.source,
+              s.source_failed ? " (failed)" : "");
+  if (s.source_failed)
+    std::printf("error        message %d: %s%s%s%s\n", s.source_error.message, s.source_error.text,
+                s.source_error.text_en[0] != '\0' ? " (" : "", s.source_error.text_en,
+                s.source_error.text_en[0] != '\0' ? ")" : "");
   if (s.has_position)
-    std::printf("position     %lld of 0..%lld%s%s\n", static_cast<long long>(s.position),
+    std::printf("next         %lld of 0..%lld%s%s\n", static_cast<long long>(s.position),
                 static_cast<long long>(s.last_position), s.picture[0] != '\0' ? " " : "",
                 s.picture);
   else
-    std::puts("position     -");
+    std::puts("next         -");
   std::printf("capture      CaptureMode %d, FrameStep %d, input fixed %s\n", s.capture_mode,
               s.frame_step, s.input_fixed ? "yes" : "no");
   std::printf("answered     %llu (%.1f a second over the last 10 s)\n",
@@ -282,17 +417,17 @@ int Status(int argc, char** argv) {
       PrintHelp("status");
       return 0;
     } else if (arg == "--board" && has_value) {
-      if (!ParseInt(argv[++i], board) || board < 0 || board > 255)
-        return ShortUsage("status");
+      if (!ParseInt(argv[++i], board) || board < 0 || board > 15)
+        return ShortUsage("status", std::string("--board wants 0..15, not \"") + argv[i] + "\"");
     } else if (arg == "--title" && has_value) {
       title = argv[++i];
     } else if (arg == "--timeout" && has_value) {
       if (!ParseInt(argv[++i], timeout_ms) || timeout_ms < 0)
-        return ShortUsage("status");
+        return ShortUsage("status", BadTimeout(argv[i]));
     } else if (arg == "--json") {
       json = true;
     } else {
-      return ShortUsage("status");
+      return ShortUsage("status", "unknown option or missing value: " + std::string(arg));
     }
   }
   Lumora2Status status{};
@@ -325,11 +460,62 @@ int Status(int argc, char** argv) {
   }
 }
 
+int Journal(int argc, char** argv) {
+  long board = -1;
+  long task = -1;
+  long wait_ms = 0;
+  bool have_task = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp("journal");
+      return 0;
+    } else if (arg == "--board" && has_value) {
+      if (!ParseInt(argv[++i], board) || board < 0 || board > 15)
+        return ShortUsage("journal", std::string("--board wants 0..15, not \"") + argv[i] + "\"");
+    } else if (arg == "--task" && has_value) {
+      if (!ParseInt(argv[++i], task))
+        return ShortUsage("journal", std::string("--task wants a number, not \"") + argv[i] + "\"");
+      have_task = true;
+    } else if (arg == "--wait" && has_value) {
+      if (!ParseInt(argv[++i], wait_ms) || wait_ms < 0)
+        return ShortUsage("journal", std::string("--wait wants milliseconds, 0 or more, not \"") +
+                                         argv[i] + "\"");
+    } else {
+      return ShortUsage("journal", "unknown option or missing value: " + std::string(arg));
+    }
+  }
+  if (board < 0 || !have_task)
+    return ShortUsage("journal", "journal wants --board and --task");
+  std::string line(64 * 1024, '\0');
+  const int rc = lumora2_journal_wait(static_cast<int32_t>(board), static_cast<int32_t>(task),
+                                      static_cast<int>(wait_ms), line.data(), line.size());
+  switch (rc) {
+    case LUMORA2_OK:
+      std::puts(line.c_str());
+      return 0;
+    case LUMORA2_TIMEOUT:
+      std::fprintf(stderr, "lumora2-host: no journal line of task %ld within %ld ms\n", task,
+                   wait_ms);
+      return 1;
+    case LUMORA2_E_NO_WINDOW:
+      std::fprintf(stderr, "lumora2-host: no running lumora2 for board %ld\n", board);
+      return 2;
+    case LUMORA2_E_REFUSED:
+      std::fprintf(stderr, "lumora2-host: the lumora2 of board %ld keeps no journal\n", board);
+      return 2;
+    default:
+      std::fputs("lumora2-host: bad arguments\n", stderr);
+      return 2;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2)
-    return ShortUsage(nullptr);
+    return ShortUsage(nullptr, "which command?");
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h") {
     PrintHelp(nullptr);
@@ -345,6 +531,7 @@ int main(int argc, char** argv) {
     return Send(argc, argv);
   if (command == "status")
     return Status(argc, argv);
-  std::fprintf(stderr, "lumora2-host: unknown command '%s'\n", argv[1]);
-  return ShortUsage(nullptr);
+  if (command == "journal")
+    return Journal(argc, argv);
+  return ShortUsage(nullptr, "unknown command '" + std::string(command) + "'");
 }

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/app_settings.h"
+#include "core/settings_store.h"
 #include "inspect_command.h"
 #include "lumora_version.h"
+#include "resources/resource_module.h"
 
 namespace lumora::inspect {
 
@@ -39,6 +42,11 @@ int ShortUsage() {
   return 2;
 }
 
+int ReadLanguageSetting() {
+  const SettingsStore store(SettingsLocations::FromEnvironment());
+  return ReadLanguage(store);
+}
+
 }  // namespace
 }  // namespace lumora::inspect
 
@@ -54,6 +62,10 @@ int main(int argc, char** argv) {
     std::printf("lumora2-inspect (Lumora2) %s\n", LUMORA2_VERSION);
     return 0;
   }
+  // The messages the tool would show, in the language the tool shows them ("Lang" 1: English).
+  if (ReadLanguageSetting() == 1 && lumora::LoadEnglishResourceModule() != 0)
+    std::fprintf(stderr, "lumora2-inspect: the English texts (%s) cannot be loaded\n",
+                 lumora::kEnglishModuleFile);
   for (const InspectCommand& c : InspectCommands()) {
     if (std::strcmp(argv[1], c.name) != 0)
       continue;

@@ -74,13 +74,14 @@ int RunMovie(const std::vector<std::string>& args) {
   if (source.OpenFile(file, options) != 0)
     return 1;
   source.SettleEnd();  // the stop position as it stands once the end has been decoded
-  std::printf("file: %s\n", file.c_str());
-  std::printf("frame_format: %d (%s)\n", source.frame_format(),
-              source.frame_format() == 1 ? "frame numbers" : "100-ns media time");
-  std::printf("fps: %.6g\n", source.fps());
-  std::printf("size: %d x %d\n", source.video_width(), source.video_height());
-  std::printf("stop_position: %lld\n", static_cast<long long>(source.stop_position()));
-  std::printf("subtype: %s\n",
+  // key=value lines, as the other subcommands print.
+  std::printf("file=%s\n", file.c_str());
+  std::printf("frame_format=%d\npositions=%s\n", source.frame_format(),
+              source.frame_format() == 1 ? "frames" : "media-time");
+  std::printf("fps=%.6g\n", source.fps());
+  std::printf("width=%d\nheight=%d\n", source.video_width(), source.video_height());
+  std::printf("stop_position=%lld\n", static_cast<long long>(source.stop_position()));
+  std::printf("subtype=%s\n",
               kVideoSubtypeTable[static_cast<std::size_t>(options.video_subtype)].name);
   if (out.empty())
     return 0;
@@ -96,14 +97,17 @@ int RunMovie(const std::vector<std::string>& args) {
   }
   if (source.SaveFrame(out) != 0)
     return 1;
-  std::printf("saved: %s (position %lld)\n", out.c_str(),
+  std::printf("saved=%s\nposition=%lld\n", out.c_str(),
               static_cast<long long>(source.GetPosition()));
   return 0;
 }
 
 const InspectCommandRegistration kRegistration({
     "movie",
-    "movie FILE [--frame N] [--subtype rgb24|yuy2] [--media-time] [--out X.bmp]",
+    "movie FILE [--frame N] [--subtype rgb24|yuy2] [--media-time] [--out X.bmp]\n"
+    "      prints file, frame_format (1 frames, else 100-ns media time), positions, fps, width,\n"
+    "      height, stop_position, subtype; --out saves frame N as the board gets it: saved,\n"
+    "      position. A movie the tool cannot play: its message on standard error; exit 1",
     &RunMovie,
 });
 

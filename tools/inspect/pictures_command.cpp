@@ -53,11 +53,15 @@ int Usage(const char* text) {
   return 2;
 }
 
-void PrintEntries(const std::vector<std::string>& entries, bool with_paths) {
+// `as_opened`: the entries are the tool's own (a folder's), so they are shown as the paths
+// they open rather than in the list form they are kept in.
+void PrintEntries(const std::vector<std::string>& entries, bool with_paths,
+                  bool as_opened = false) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::printf("entry[%zu]=%s\n", i, entries[i].c_str());
+    const std::string opens = MapListPath(entries[i]).string();
+    std::printf("entry[%zu]=%s\n", i, as_opened ? opens.c_str() : entries[i].c_str());
     if (with_paths)
-      std::printf("opens[%zu]=%s\n", i, MapListPath(entries[i]).c_str());
+      std::printf("opens[%zu]=%s\n", i, opens.c_str());
   }
 }
 
@@ -103,7 +107,7 @@ int RunFolder(const std::vector<std::string>& args) {
   if (ScanImageFolder(args[0], port, list) != 0)
     return PrintMessage(string_id::kBadFolder, port.texts.empty() ? "" : port.texts[0]);
   std::printf("count=%d\n", list.count);
-  PrintEntries(list.entries, true);
+  PrintEntries(list.entries, true, true);
   return 0;
 }
 
@@ -131,6 +135,13 @@ int RunPicture(const std::vector<std::string>& arguments) {
   if (args.size() != 1 || args[0].starts_with("-"))
     return Usage("picture FILE [--out X.bmp]");
   const std::string& path = args[0];
+  // A file that is not there, or not readable, is told apart from one that does not decode.
+  if (std::FILE* file = std::fopen(path.c_str(), "rb"); file != nullptr) {
+    std::fclose(file);
+  } else {
+    std::printf("error=cannot open: %s\n", std::strerror(errno));
+    return 1;
+  }
   std::printf("route=%s\n", ChooseDecodeRoute(path) == DecodeRoute::kBitmap ? "bitmap" : "decoder");
   const std::optional<FrameBitmap> frame = DecodeImageFile(path);
   if (!frame) {
@@ -178,7 +189,8 @@ const InspectCommandRegistration kPicture(
      "      bits_per_pixel, stride, palette_size, has_alpha (0|1), checksum (FNV-1a 64 of the "
      "rows as stored,\n"
      "      bottom row first, padding included); --out writes the frame as a bitmap file;\n"
-     "      not decodable: error=cannot decode; exit 1",
+     "      not there or not readable: error=cannot open: REASON; not decodable: error=cannot "
+     "decode; exit 1",
      RunPicture});
 
 }  // namespace

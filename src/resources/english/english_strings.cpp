@@ -78,6 +78,9 @@ constexpr auto kStrings = std::to_array<LumoraStringEntry>({
      "set. Rename the file or choose another.\n%s"},
     {204, "Could not write the .lst file."},
     {205, "The camera's pixel format %s cannot be taken."},
+    {206,
+     "Cannot reach %s. Start the board emulator kt410-boardd (systemctl --user start "
+     "kt410-boardd)."},
     {32774, "Play the movie or the image list\nPlay"},
     {32775, "Pause playback\nPause"},
     {32776, "Stop playback and return to the start\nStop"},

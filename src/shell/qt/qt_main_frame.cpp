@@ -42,6 +42,7 @@ bool QtMainFrame::Create(RunContext& context) {
                      frame_->activateWindow();
                    },
                    [this] { return frame_->view()->core().DescribeServing(); },
+                   &messages_,
                });
   return true;
 }

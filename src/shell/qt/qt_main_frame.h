@@ -44,7 +44,9 @@ class QtMainFrame final : public MainFramePort, public CloseRequestPort {
   PostingTaskSignalSink& task_signals() { return sink_; }
 
  private:
-  MessagePort& messages_;
+  // Every box of the frame and its view passes here: a status request names the one with
+  // which a host's source failed.
+  MessageNotes messages_;
   MainThreadGate* gate_ = nullptr;
   BoardSession* session_ = nullptr;
   BoardImageWriter* board_writer_ = nullptr;

@@ -23,10 +23,10 @@ std::string Inspect(const std::string& args) {
 
 TEST(InspectMovie, DescribesTheMovie) {
   const std::string out = Inspect("'" + TestMovie("h264.mp4").string() + "'");
-  EXPECT_NE(out.find("frame_format: 1 (frame numbers)"), std::string::npos) << out;
-  EXPECT_NE(out.find("fps: 25"), std::string::npos) << out;
-  EXPECT_NE(out.find("size: 162 x 120"), std::string::npos) << out;
-  EXPECT_NE(out.find("stop_position: 49"), std::string::npos) << out;
+  EXPECT_NE(out.find("frame_format=1\npositions=frames\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("fps=25\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("width=162\nheight=120\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("stop_position=49\n"), std::string::npos) << out;
 }
 
 TEST(InspectMovie, SavesFrameNAsTheBoardWouldReceiveIt) {
