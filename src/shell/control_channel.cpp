@@ -62,7 +62,7 @@ SourceMessage DescribeSourceMessage(const std::string& shown) {
 }
 
 int ControlChannel::Restart() {
-  context_.settings().wakeup_mode = WakeupMode::kHost;
+  EnterHostStandby(context_.settings());
   if (hooks_.notes != nullptr)
     hooks_.notes->Clear();
   return hooks_.restart_standby ? hooks_.restart_standby() : -1;

@@ -63,7 +63,7 @@ bool CLumoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
     identity.unit_mode = true;
   } else {
     if (command_line.form == LaunchForm::kHost) {
-      settings.wakeup_mode = WakeupMode::kHost;
+      EnterHostStandby(settings);
       if (!context_.host_event().Open(FieldText(record.event_name))) {
         ShowError(LoadString(string_id::kBoardInterfaceError));
         return false;
