@@ -106,6 +106,7 @@ class FakeTool final : public platform::ControlHandler {
   // With a delay the record is taken later, off the window's thread, which goes on answering
   // status requests meanwhile (as a tool does while a box holds the records back).
   void Take(const platform::BlockIdentity* block) {
+    ++requests;
     if (take_delay.count() == 0) {
       TakeNow(block);
       return;
@@ -142,6 +143,7 @@ class FakeTool final : public platform::ControlHandler {
   bool fail = false;
   int board = -1;
   std::chrono::milliseconds take_delay{0};
+  std::atomic<int> requests{0};  // fetch requests read
   std::mutex mutex;
   ParamInfo taken;
   std::vector<ParamInfo> records;
@@ -359,8 +361,9 @@ TEST_F(HostSendTest, ASecondSendWaitsUntilTheToolTookTheFirstRecord) {
   int first_rc = -100;
   Lumora2SendResult first_result{};
   std::thread host([&] { first_rc = lumora2_send("Lumora2", &first, 20000, &first_result); });
-  // The first send has posted by now; the tool is still taking its time.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The first send has posted; the tool takes its time over the record.
+  while (tool_.requests == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   Lumora2SendResult second_result{};
   EXPECT_EQ(lumora2_send("Lumora2", &second, 200, &second_result), LUMORA2_TIMEOUT);
   EXPECT_EQ(second_result.posted, 0);
@@ -375,8 +378,8 @@ TEST_F(HostSendTest, ASecondSendWaitsUntilTheToolTookTheFirstRecord) {
 // was withdrawn and its block removed, so nothing is taken; nor is a block another host made
 // since then.
 TEST_F(HostSendTest, ARequestReadAfterItsHostGaveUpTakesNothing) {
+  pause_ = true;  // before the window serves at all
   Serve("Lumora2 [BOARD#2]");
-  pause_ = true;
   const Lumora2ParamInfo record = Record();
   Lumora2SendResult result{};
   EXPECT_EQ(lumora2_send(nullptr, &record, 300, &result), LUMORA2_TIMEOUT);

@@ -188,6 +188,10 @@ struct ManCase {
   const char* page;
 };
 
+void PrintTo(const ManCase& c, std::ostream* out) {
+  *out << c.program << " / " << c.page;
+}
+
 std::set<std::string> Options(const std::string& text) {
   static const std::regex kOption("--[a-z][a-z-]*");
   std::set<std::string> options;

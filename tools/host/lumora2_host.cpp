@@ -358,11 +358,13 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
   }
   // Ready: ask the tool that serves the board (this one, or the one it handed over to). A
   // source this very tool could not open is told at once.
-  const int ask_ms = std::min(kAskMs, std::max(MsUntil(deadline), 200));
+  // All of it within a bound of its own: the tool answers once it runs its event loop.
+  const Clock::time_point after = Clock::now() + std::chrono::milliseconds(kAskMs + kSettleMs);
   int32_t serving_pid = 0;
-  Serving serving = ended ? Serving::kOther
-                          : AskTool(nullptr, static_cast<int32_t>(board), arguments[2], ask_ms,
-                                    &result->source_error, &serving_pid);
+  Serving serving = ended
+                        ? Serving::kOther
+                        : AskTool(nullptr, static_cast<int32_t>(board), arguments[2],
+                                  MsUntil(after) - kSettleMs, &result->source_error, &serving_pid);
   if (serving == Serving::kFailed && serving_pid == pid) {
     finish();
     return LUMORA2_E_SOURCE;
@@ -376,8 +378,8 @@ int lumora2_launch_arguments(const char* program, const char* const arguments[9]
   }
   finish();
   if (ended || serving == Serving::kOther)
-    serving = AskTool(nullptr, static_cast<int32_t>(board), arguments[2], ask_ms,
-                      &result->source_error, &serving_pid);
+    serving = AskTool(nullptr, static_cast<int32_t>(board), arguments[2],
+                      std::max(MsUntil(after), kPollMs), &result->source_error, &serving_pid);
   if (ended) {
     // Ended with 0 is a hand-over only when another lumora2 now serves the record.
     if (result->exit_status == 0 && serving != Serving::kOther && serving_pid != pid) {
@@ -509,8 +511,8 @@ int lumora2_send(const char* window_title, const Lumora2ParamInfo* record, int t
         Serving::kFailed)
       rc = LUMORA2_E_SOURCE;
   }
-  if (rc == LUMORA2_OK && AskTool(title.c_str(), sent.board, source_name,
-                                  std::min(kAskMs, std::max(MsUntil(deadline), 200)),
+  // Ready: the tool signals only a source that started, and says so within the time left.
+  if (rc == LUMORA2_OK && AskTool(title.c_str(), sent.board, source_name, MsUntil(deadline),
                                   &result->source_error) == Serving::kFailed)
     rc = LUMORA2_E_SOURCE;
   result->taken = taken ? 1 : 0;

@@ -9,8 +9,8 @@
  * the record: LUMORA2_OK (0) means it does. LUMORA2_TIMEOUT (1) means the time limit passed; a
  * negative LUMORA2_E_* code names the failure (LUMORA2_E_SOURCE: the tool took the record but
  * could not open its source, with the tool's message in the result). Every wait, also for a
- * connection to a stopped or stalled lumora2, ends within timeout_ms; a negative timeout_ms is
- * refused (LUMORA2_E_ARGUMENT).
+ * connection to a stopped or stalled lumora2, ends within timeout_ms (launch: see there); a
+ * negative timeout_ms is refused (LUMORA2_E_ARGUMENT).
  *
  * Event names map to POSIX named semaphores: the event NAME of user UID is the semaphore
  * "/lumora2-event-UID-NAME" (the name as UTF-8; empty names and names with '/' or a control
@@ -120,7 +120,9 @@ typedef struct Lumora2LaunchResult {
  * host-form arguments given as text, exactly as lumora2 will read them (lumora2 checks them
  * and names a bad one in its message 167); arguments[8] is the event name (empty: one is made
  * up). Creates the event first, waits for it up to timeout_ms (0 or more), then asks the tool
- * whether it serves the record. The child's standard input is /dev/null.
+ * whether it serves the record and watches for half a second whether it ends (this part takes
+ * at most two and a half seconds more than timeout_ms). The child's standard input is
+ * /dev/null.
  * LUMORA2_OK: the tool (or the running instance it handed over to) serves the record.
  * LUMORA2_E_SOURCE: it runs but could not open the source. LUMORA2_E_ENDED: it ended without
  * serving (exit_status). LUMORA2_TIMEOUT: no event in time; a tool still starting then runs on

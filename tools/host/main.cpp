@@ -98,8 +98,17 @@ int ShortUsage(const char* command, const std::string& problem = {}) {
   return 2;
 }
 
+// What an option wants, and the text it got instead.
+std::string Wants(const char* option, const char* what, const char* text) {
+  return std::string(option) + " wants " + what + ", not \"" + text + "\"";
+}
+
 std::string BadTimeout(const char* text) {
-  return std::string("--timeout wants milliseconds, 0 or more, not \"") + text + "\"";
+  return Wants("--timeout", "milliseconds, 0 or more", text);
+}
+
+std::string BadBoard(const char* text) {
+  return Wants("--board", "0..15", text);
 }
 
 bool ParseInt(const char* text, long& value) {
@@ -418,7 +427,7 @@ int Status(int argc, char** argv) {
       return 0;
     } else if (arg == "--board" && has_value) {
       if (!ParseInt(argv[++i], board) || board < 0 || board > 15)
-        return ShortUsage("status", std::string("--board wants 0..15, not \"") + argv[i] + "\"");
+        return ShortUsage("status", BadBoard(argv[i]));
     } else if (arg == "--title" && has_value) {
       title = argv[++i];
     } else if (arg == "--timeout" && has_value) {
@@ -473,15 +482,14 @@ int Journal(int argc, char** argv) {
       return 0;
     } else if (arg == "--board" && has_value) {
       if (!ParseInt(argv[++i], board) || board < 0 || board > 15)
-        return ShortUsage("journal", std::string("--board wants 0..15, not \"") + argv[i] + "\"");
+        return ShortUsage("journal", BadBoard(argv[i]));
     } else if (arg == "--task" && has_value) {
       if (!ParseInt(argv[++i], task))
-        return ShortUsage("journal", std::string("--task wants a number, not \"") + argv[i] + "\"");
+        return ShortUsage("journal", Wants("--task", "a number", argv[i]));
       have_task = true;
     } else if (arg == "--wait" && has_value) {
       if (!ParseInt(argv[++i], wait_ms) || wait_ms < 0)
-        return ShortUsage("journal", std::string("--wait wants milliseconds, 0 or more, not \"") +
-                                         argv[i] + "\"");
+        return ShortUsage("journal", Wants("--wait", "milliseconds, 0 or more", argv[i]));
     } else {
       return ShortUsage("journal", "unknown option or missing value: " + std::string(arg));
     }
