@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@ namespace {
 
 // The fixed pool a stream fills: one buffer being read, one being filled, two in reserve.
 constexpr int kBufferCount = 4;
+// How long a streaming camera may send nothing before it is asked whether it is still there.
+constexpr std::chrono::seconds kQuietBeforeProbe{2};
 
 struct GObjectUnref {
   void operator()(void* object) const {
@@ -252,6 +255,7 @@ class AravisCamera final : public CameraDevice {
     if (error)
       return Failed(error);
     stream_ = std::move(stream);
+    last_sign_of_life_ = std::chrono::steady_clock::now();
     return 0;
   }
 
@@ -264,7 +268,8 @@ class AravisCamera final : public CameraDevice {
     const auto wait_us = static_cast<guint64>(std::max<std::int64_t>(timeout.count(), 0)) * 1000;
     ArvBuffer* buffer = arv_stream_timeout_pop_buffer(stream_.get(), wait_us);
     if (buffer == nullptr)
-      return lost() ? ENODEV : ETIMEDOUT;
+      return ProbeWhileQuiet();
+    last_sign_of_life_ = std::chrono::steady_clock::now();
     // Frames that came meanwhile: the newest complete one is the one handed on.
     while (ArvBuffer* newer = arv_stream_try_pop_buffer(stream_.get())) {
       if (arv_buffer_get_status(newer) == ARV_BUFFER_STATUS_SUCCESS ||
@@ -292,6 +297,27 @@ class AravisCamera final : public CameraDevice {
   void LoseControl() { g_signal_emit_by_name(device(), "control-lost"); }
 
  private:
+  // No frame came. A camera may stay quiet (a trigger it waits for), but one that no longer
+  // answers is gone. GigE Vision reports that through its heartbeat ("control-lost"); for the
+  // others (a USB cable pulled) one register read tells, after a quiet while. A GigE Vision read
+  // would wait out its retries on the capture thread, so it is not asked. ENODEV when the camera
+  // is gone, else ETIMEDOUT.
+  int ProbeWhileQuiet() {
+    if (lost())
+      return ENODEV;
+    if (ARV_IS_GV_DEVICE(device()))
+      return ETIMEDOUT;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_sign_of_life_ < kQuietBeforeProbe)
+      return ETIMEDOUT;
+    last_sign_of_life_ = now;
+    CallError error;
+    arv_camera_get_payload(camera_.get(), error.out());
+    if (error.code() == ENODEV)
+      lost_->store(true);
+    return lost() ? ENODEV : ETIMEDOUT;
+  }
+
   ArvDevice* device() const { return arv_camera_get_device(camera_.get()); }
   bool lost() const { return lost_->load(); }
   int Failed(const CallError& error) const { return lost() ? ENODEV : error.code(); }
@@ -327,6 +353,7 @@ class AravisCamera final : public CameraDevice {
   GObjectPtr<ArvStream> stream_;
   CameraFormat format_;
   std::size_t buffer_size_ = 0;
+  std::chrono::steady_clock::time_point last_sign_of_life_;  // a frame, or an answered probe
 };
 
 }  // namespace
