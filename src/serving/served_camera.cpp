@@ -41,7 +41,10 @@ int ServedCamera::Start() {
     state.source_failed = true;
     return -1;
   }
-  state.source_text = names[static_cast<std::size_t>(device)];
+  // The camera connected: the stored choice may have found it elsewhere in the list.
+  const std::int32_t connected = camera.connected_device();
+  state.source_text = names[static_cast<std::size_t>(
+      connected >= 0 && connected < static_cast<std::int32_t>(names.size()) ? connected : device)];
   camera.AttachVideoWindow(ports.video_windows.camera_window());
   camera.Run();
   ports.status.SetStatusText(status_pane::kPicture,
