@@ -9,7 +9,6 @@
 #include <cctype>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,13 +191,24 @@ void PrintTo(const ManCase& c, std::ostream* out) {
   *out << c.program << " / " << c.page;
 }
 
+// Every "--" followed by a lower-case letter and then letters or dashes, but --help. (Scanned by
+// hand: std::regex does not build warning-free in the sanitizer builds.)
 std::set<std::string> Options(const std::string& text) {
-  static const std::regex kOption("--[a-z][a-z-]*");
+  const auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
   std::set<std::string> options;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kOption);
-       it != std::sregex_iterator(); ++it) {
-    if (it->str() != "--help")
-      options.insert(it->str());
+  std::size_t at = text.find("--");
+  while (at != std::string::npos) {
+    std::size_t end = at + 2;
+    if (end < text.size() && letter(text[end])) {
+      while (end < text.size() && (letter(text[end]) || text[end] == '-'))
+        ++end;
+      const std::string option = text.substr(at, end - at);
+      if (option != "--help")
+        options.insert(option);
+      at = text.find("--", end);
+    } else {
+      at = text.find("--", at + 1);
+    }
   }
   return options;
 }

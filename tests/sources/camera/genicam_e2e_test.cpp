@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,13 +42,18 @@ constexpr const char* kMono8 = "17301505";  // GenICam Mono8, 0x01080001, as the
 // The camera number of the camera whose list entry ends with `name` in `lumora2-inspect
 // cameras` output, or -1.
 int CameraNumber(const std::string& listing, const std::string& name) {
-  const std::regex entry("デバイス([0-9]+) : (.*)");
+  const std::string prefix = "デバイス";
+  const std::string separator = " : ";
   std::istringstream lines(listing);
   std::string line;
   while (std::getline(lines, line)) {
-    std::smatch match;
-    if (std::regex_match(line, match, entry) && match[2] == name)
-      return std::stoi(match[1]);
+    const std::size_t at = line.find(separator, prefix.size());
+    if (!line.starts_with(prefix) || at == std::string::npos || at == prefix.size())
+      continue;
+    const std::string number = line.substr(prefix.size(), at - prefix.size());
+    if (number.find_first_not_of("0123456789") == std::string::npos &&
+        line.substr(at + separator.size()) == name)
+      return std::stoi(number);
   }
   return -1;
 }
