@@ -29,8 +29,9 @@ awk '/^<!-- host-example -->$/ {on = 1} on && /^```c$/ {code = 1; next} code && 
 [ -s "$work/host.c" ] || fail "no C example after <!-- host-example --> in $readme"
 flags=$(PKG_CONFIG_PATH=$pkgconfig_dir pkg-config --cflags --libs lumora2-host) ||
   fail "pkg-config finds no lumora2-host in $pkgconfig_dir"
+# LUMORA_EXAMPLE_SANITIZE: the sanitizer flag of the build the library comes from, if any.
 # shellcheck disable=SC2086  # the flags are words
-cc -std=c11 -Wall -Wextra -Werror -o "$work/host" "$work/host.c" $flags ||
+cc -std=c11 -Wall -Wextra -Werror ${LUMORA_EXAMPLE_SANITIZE:-} -o "$work/host" "$work/host.c" $flags ||
   fail "the example does not build"
 
 mkdir -m 0700 "$work/runtime"
