@@ -41,7 +41,6 @@ class StandbyServer final : public StandbyService {
   // The table of what is served: the record's kind in stand-by (nothing for a record that names
   // no source), else the stored source kind.
   ServedSource& Served();
-  const ServedSource& Served() const { return const_cast<StandbyServer*>(this)->Served(); }
   // Writes into the image and, for a list, its element images, moving on after each write.
   SignalAnswer ServeSource(std::int32_t image_id);
 

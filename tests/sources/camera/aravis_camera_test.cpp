@@ -526,7 +526,7 @@ TEST(AravisCamera, ACameraThatGoesAwayIsHandledAsAnUnpluggedOne) {
     EXPECT_EQ(box.icon, MessageIcon::kWarning);
   }
 
-  // Back again: the camera is taken as before.
+  // The camera answers again: a new connect takes it and writes to the board.
   messages.shown.clear();
   camera.Release();
   ASSERT_EQ(camera.Init(), 0);
