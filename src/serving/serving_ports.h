@@ -5,6 +5,7 @@
 // user or the board would have seen.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -130,6 +131,20 @@ class BoardLink {
   virtual void Reconnect() = 0;
 };
 
+// The window's thread, for the work only it can do (a box, a dialog, a window's timer) when
+// the serve needs it: Run returns once `work` has run there, the serve waiting meanwhile.
+class WindowThread {
+ public:
+  virtual ~WindowThread() = default;
+  virtual void Run(const std::function<void()>& work) = 0;
+};
+
+// For a serve that runs on the window's thread itself.
+class SameThread final : public WindowThread {
+ public:
+  void Run(const std::function<void()>& work) override { work(); }
+};
+
 // The ports stand-by uses, as the composition root hands them over.
 struct ServingPorts {
   StatusPanes& status;
@@ -140,6 +155,7 @@ struct ServingPorts {
   DataPlayWindowPort& data_play_window;
   VideoWindows& video_windows;
   BoardLink& board;
+  WindowThread& window_thread;
 };
 
 }  // namespace lumora

@@ -30,8 +30,8 @@ void StandbyServer::ServeTaskSignal(const TaskSignalEvent& event) {
   if (parts_.context.settings().wakeup_mode == WakeupMode::kNone)
     return;
   const auto kind = static_cast<std::uint32_t>(event.kind);
-  if ((kind & kFailedBit) != 0)
-    parts_.ports.board.Reconnect();
+  if ((kind & kFailedBit) != 0)  // the reconnect asks the user: a dialog of the window's
+    parts_.ports.window_thread.Run([this] { parts_.ports.board.Reconnect(); });
   if ((kind & kArrivedBit) == 0)
     return;
   const TaskSignalRecord& record = event.record;

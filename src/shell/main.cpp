@@ -26,6 +26,7 @@
 #include "shell/qt/qt_startup_ports.h"
 #include "shell/qt/termination_signals.h"
 #include "sources/common/qm_board_image_writer.h"
+#include "view/qt/serving_application.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
 
   // The toolkit sees only the program name: the launch forms' arguments are not its options.
   int qt_argc = 1;
-  QApplication qt(qt_argc, argv);
+  lumora::ServingApplication qt(qt_argc, argv);
 
   // Host records and task signals wait while a box or a dialog is open.
   lumora::MainThreadGate gate;
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   lumora::SettingsStore store(lumora::SettingsLocations::FromEnvironment());
   std::unique_ptr<lumora::StartupBoard> board = lumora::MakeStartupBoard();
   lumora::PlatformNamedObjects objects(messages.get());
-  lumora::QtMainFrame frame(*messages, &gate);
+  lumora::QtMainFrame frame(*messages, qt.turn(), &gate);
   lumora::QtSystemPort system;
 
   lumora::CLumoraApp app({*board, objects, *messages, *chooser, frame, system, store});
@@ -102,7 +103,13 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   // From here on a termination request is an orderly close, even during start-up.
   lumora::TerminationSignals termination;
-  if (app.InitInstance(arguments)) {
+  bool started = false;
+  {
+    // Start-up builds what is served: no task signal is served before it is done.
+    const lumora::ServingTurn::WindowHold hold(&qt.turn());
+    started = app.InitInstance(arguments);
+  }
+  if (started) {
     if (!termination.requested())
       exit_code = QApplication::exec();
     frame.Destroy();

@@ -2,12 +2,10 @@
 // painting thread pool, image conversions), FFmpeg (frame-threaded decoders, buffer pools) and
 // libswscale synchronise inside libraries that are not built with ThreadSanitizer, so their
 // hand-overs look racy to it and the reports slow the tool until the end-to-end tests time out.
-// Races in our own code still report. The task-signal event the listener builds and posts
-// crosses over the same way.
+// Races in our own code still report.
 
 extern "C" const char* __tsan_default_suppressions() {
-  return "race:lumora::PostingTaskSignalSink::Post\n"
-         "race:libQt6Core.so\n"
+  return "race:libQt6Core.so\n"
          "race:libQt6Gui.so\n"
          "race:libQt6Widgets.so\n"
          "race:QtPrivate::QSlotObject\n"

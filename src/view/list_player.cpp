@@ -128,6 +128,13 @@ void ListPlayer::PrepareListFrame(std::int32_t index) {
 }
 
 int ListPlayer::FailToRead(const std::string& entry) {
+  // Boxes, the timer and the slider are the window's: a served signal's failure runs there.
+  int result = -1;
+  ports_.window_thread.Run([&] { result = ReportReadFailure(entry); });
+  return result;
+}
+
+int ListPlayer::ReportReadFailure(const std::string& entry) {
   timer_.Cancel();  // before any box, so that no tick comes while one is open
   AppSettings& settings = context_.settings();
   if (settings.wakeup_mode == WakeupMode::kUser) {

@@ -66,7 +66,9 @@ class ListPlayer {
 
  private:
   std::chrono::milliseconds Period() const { return PeriodFor(state_.list.speed_ms); }
+  // Reports a picture that could not be read (on the window's thread) and returns -1.
   int FailToRead(const std::string& entry);
+  int ReportReadFailure(const std::string& entry);
   // Picture `index` at `path`: the one prepared when it is that, else decoded now.
   std::optional<FrameBitmap> TakeOrDecode(std::int32_t index, const std::filesystem::path& path);
 

@@ -58,9 +58,11 @@ struct ViewPorts {
   DataPlayWindowPort& data_play_window;
   VideoWindows& video_windows;
   BoardLink& board;
+  WindowThread& window_thread;
 
   ServingPorts serving() const {
-    return {status, surface, close, messages, slider, data_play_window, video_windows, board};
+    return {status,           surface,       close, messages,     slider,
+            data_play_window, video_windows, board, window_thread};
   }
 };
 

@@ -29,9 +29,10 @@
 #include "core/text_convert.h"
 #include "resources/menu_resources.h"
 #include "resources/string_table.h"
+#include "serving/serving_core.h"
 #include "support/qt_application.h"
 #include "support/test_run_context.h"
-#include "view/qt/task_signal_qevent.h"
+#include "view/qt/serving_application.h"
 #include "view/view_fakes.h"
 
 namespace lumora {
@@ -377,36 +378,45 @@ TEST_F(MainFrameTest, APlaceOffEveryScreenOrASizeOf0Or100000StillOpensAUsableWin
   }
 }
 
-TEST_F(MainFrameTest, ATaskSignalPostedToTheFrameArrivesAtTheViewUnchanged) {
-  CMainFrame& frame = MakeFrame(SourceKind::kMovie);
+// The frame's view serves the signals a serving core takes from the listener: on the core's
+// thread, unchanged, and none once the view is gone.
+TEST_F(MainFrameTest, TheServingCoreHandsTheListenersSignalsToTheViewUnchanged) {
+  ServingTurn* turn = ServingApplication::Turn();
+  ASSERT_NE(turn, nullptr);
+  auto serving = std::make_unique<ServingCore>(*turn);
+  context_->settings().mode = SourceKind::kMovie;
+  CMainFrame::Services services{.messages = messages_, .board = board_};
+  services.files = &files_;
+  services.save_settings = [this] { ++saves_; };
+  services.plug_seams = [this](ViewCore& core) {
+    core.seams().standby.Plug(std::make_unique<StandbyStandIn>(core.parts(), served_));
+  };
+  services.core = serving.get();
+  frame_ = std::make_unique<CMainFrame>(*context_, std::move(services));
+  ASSERT_TRUE(frame_->Create());
+
   TaskSignalEvent signal;
   signal.kind = TaskSignalKind::kArrived;
   signal.record.task_id = 42;
   signal.record.image_id = 2002;
-  signal.record.request = 0;
   signal.record.signal_count = 1;
-  QCoreApplication::postEvent(&frame, new TaskSignalQEvent(signal));
-  QApplication::processEvents();
-  QApplication::processEvents();
-  ASSERT_EQ(served_.size(), 1u);
-  EXPECT_EQ(served_[0].message, 0x8064u);
-  EXPECT_EQ(served_[0].kind, TaskSignalKind::kArrived);
-  EXPECT_EQ(std::memcmp(&served_[0].record, &signal.record, sizeof signal.record), 0);
-}
-
-TEST_F(MainFrameTest, ThePostingSinkReachesTheViewThroughTheFrameAndDropsSignalsWithoutIt) {
-  CMainFrame& frame = MakeFrame(SourceKind::kMovie);
-  PostingTaskSignalSink sink;
-  TaskSignalEvent signal;
-  signal.record.task_id = 7;
-  sink.Post(signal);  // no target yet: dropped
-  sink.SetTarget(&frame);
-  std::thread listener([&] { sink.Post(signal); });
+  std::thread listener([&] { serving->Post(signal); });
   listener.join();
-  QApplication::processEvents();
-  QApplication::processEvents();
-  ASSERT_EQ(served_.size(), 1u);
-  EXPECT_EQ(served_[0].record.task_id, 7);
+  while (serving->taken() < 1)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  {
+    const ServingTurn::WindowHold hold(turn);
+    ASSERT_EQ(served_.size(), 1u);
+    EXPECT_EQ(served_[0].message, 0x8064u);
+    EXPECT_EQ(served_[0].kind, TaskSignalKind::kArrived);
+    EXPECT_EQ(std::memcmp(&served_[0].record, &signal.record, sizeof signal.record), 0);
+  }
+
+  frame_.reset();
+  serving->Post(signal);
+  while (serving->taken() < 2)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(served_.size(), 1u);
 }
 
 // Answers the open-file dialog once it is up: chooses `path`, or cancels when it is empty.

@@ -223,7 +223,7 @@ class GatedFrameTest : public ::testing::Test {
   MainThreadGate gate_;
   QtGateDriver driver_{gate_};
   GatedMessagePort messages_{boxes_, gate_};
-  QtMainFrame frame_{messages_, &gate_};
+  QtMainFrame frame_{messages_, *ServingApplication::Turn(), &gate_};
   RunContextBoardHost host_{*context_, frame_};
   NoReconnect reconnect_;
   BoardSession session_{host_, messages_, reconnect_};

@@ -18,7 +18,6 @@
 #include "support/temp_dir.h"
 #include "support/test_run_context.h"
 #include "view/qt/child_view.h"
-#include "view/qt/task_signal_qevent.h"
 #include "view/view_fakes.h"
 
 namespace lumora {
@@ -82,14 +81,13 @@ class StandbyPaintTest : public ::testing::Test {
       QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
   }
-  // Served at once, as the event loop serves the listener's posted event.
+  // Served at once, as the serving core serves it in its turn; the window shows it afterwards.
   void Serve(std::int32_t task_id) {
     TaskSignalEvent signal;
     signal.kind = TaskSignalKind::kArrived;
     signal.record.task_id = task_id;
     signal.record.image_id = 1;
-    TaskSignalQEvent event(signal);
-    QApplication::sendEvent(frame_->view(), &event);
+    frame_->view()->ServeSignal(signal);
   }
 
   static constexpr int kPictures = 6;

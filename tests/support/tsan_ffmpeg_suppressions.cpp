@@ -4,13 +4,10 @@
 // thread to the main thread look racy to it (and its slice-thread pool's locking looks wrong).
 // Qt's image conversions hand work to QThreadPool threads the same way (the tests compare
 // frames as QImages).
-// A task-signal event is built by the listener and handed over through Qt's event queue, whose
-// locking the sanitizer cannot see either (PostingTaskSignalSink::Post). Races in our own code
-// still report.
+// Races in our own code still report.
 
 extern "C" const char* __tsan_default_suppressions() {
-  return "race:lumora::PostingTaskSignalSink::Post\n"
-         "race:libavcodec.so\n"
+  return "race:libavcodec.so\n"
          "race:libavutil.so\n"
          "called_from_lib:libavcodec.so\n"
          "deadlock:libavutil.so\n"

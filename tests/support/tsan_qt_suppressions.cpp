@@ -2,10 +2,9 @@
 // tsan_ffmpeg_suppressions.cpp, which covers Qt's core too). Qt's image conversions and its
 // file dialog hand work to QThreadPool threads and synchronise inside Qt's own libraries, which
 // are not built with ThreadSanitizer, so every hand-over looks racy to it. Races in our own code
-// still report. The task-signal event the listener builds and posts crosses over the same way.
+// still report.
 
 extern "C" const char* __tsan_default_suppressions() {
-  return "race:lumora::PostingTaskSignalSink::Post\n"
-         "race:libQt6Core.so\n"
+  return "race:libQt6Core.so\n"
          "race:libQt6Gui.so\n";
 }

@@ -14,11 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "serving/serving_core.h"
 #include "support/qt_application.h"
 #include "support/test_run_context.h"
 #include "view/qt/frame_image.h"
 #include "view/qt/qt_file_dialog.h"
-#include "view/qt/task_signal_qevent.h"
+#include "view/qt/serving_application.h"
 #include "view_fakes.h"
 
 namespace lumora {
@@ -167,15 +168,30 @@ TEST_F(ChildViewTest, HandCursorOnlyOverTheStripInDataPlay) {
   EXPECT_EQ(view.core().state().source_text, "/m/clip.avi");
 }
 
-TEST_F(ChildViewTest, ATaskSignalEventPostedToTheViewReachesTheStandbyService) {
-  CChildView& view = MakeView(SourceKind::kMovie, {500, 400});
+// Served on the core's thread in its turn: the window's events and the serve never overlap.
+TEST_F(ChildViewTest, ASignalTheServingCoreTakesReachesTheStandbyService) {
+  ServingTurn* turn = ServingApplication::Turn();
+  ASSERT_NE(turn, nullptr);
+  ServingCore core(*turn);
+  (*context_)->settings().mode = SourceKind::kMovie;
+  ChildViewEnvironment environment{status_, close_, messages_, board_, nullptr, &files_};
+  environment.core = &core;
+  auto view = std::make_unique<CChildView>(**context_, environment);
+  auto standby = std::make_unique<testing::FakeStandby>(log_);
+  testing::FakeStandby* served = standby.get();
+  {
+    const ServingTurn::WindowHold hold(turn);
+    view->core().seams().standby.Plug(std::move(standby));
+  }
   TaskSignalEvent signal;
   signal.record.task_id = 3;
   signal.record.image_id = 4;
-  QCoreApplication::postEvent(&view, new TaskSignalQEvent(signal));
-  QApplication::processEvents();
-  ASSERT_EQ(standby_->served.size(), 1u);
-  EXPECT_EQ(std::memcmp(&standby_->served[0].record, &signal.record, sizeof signal.record), 0);
+  core.Post(signal);
+  while (core.taken() < 1)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  const ServingTurn::WindowHold hold(turn);
+  ASSERT_EQ(served->served.size(), 1u);
+  EXPECT_EQ(std::memcmp(&served->served[0].record, &signal.record, sizeof signal.record), 0);
 }
 
 TEST_F(ChildViewTest, CameraModeListsTheVirtualCamerasInControl201) {

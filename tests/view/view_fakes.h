@@ -411,8 +411,9 @@ struct ViewPortFakes {
   FakeDataPlayWindow data_play_{log_};
   FakeVideoWindows windows_;
   FakeBoardLink board_{log_};
-  ViewPorts ports_{status_, surface_,     close_,     messages_, files_,
-                   slider_, camera_list_, data_play_, windows_,  board_};
+  SameThread window_thread_;
+  ViewPorts ports_{status_,      surface_,   close_,   messages_, files_,        slider_,
+                   camera_list_, data_play_, windows_, board_,    window_thread_};
 };
 
 }  // namespace lumora::testing

@@ -17,7 +17,6 @@
 #include "resources/string_table.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/toolbar_icons.h"
-#include "view/qt/task_signal_qevent.h"
 
 namespace lumora {
 namespace {
@@ -131,11 +130,11 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::Create() {
-  view_ = new CChildView(
-      context_,
-      ChildViewEnvironment{*this, *this, services_.messages, services_.board,
-                           services_.board_writer, services_.files, services_.cameras},
-      this);
+  view_ = new CChildView(context_,
+                         ChildViewEnvironment{*this, *this, services_.messages, services_.board,
+                                              services_.board_writer, services_.files,
+                                              services_.cameras, services_.core},
+                         this);
   setCentralWidget(view_);
   setFocusProxy(view_);  // the keyboard focus goes on to the view
   CreateActions();
@@ -365,23 +364,6 @@ void CMainFrame::PostCloseRequest() {
 }
 
 bool CMainFrame::event(QEvent* event) {
-  if (event->type() == TaskSignalQEvent::kType) {
-    // Handed on unchanged to the view, through the gate: never inside a box, a dialog or
-    // another piece of gated work.
-    const TaskSignalEvent signal = static_cast<TaskSignalQEvent*>(event)->signal();
-    if (services_.gate == nullptr) {
-      if (view_ != nullptr)
-        QCoreApplication::postEvent(view_, new TaskSignalQEvent(signal));
-      return true;
-    }
-    services_.gate->Run([view = QPointer<CChildView>(view_), signal] {
-      if (view == nullptr)
-        return;
-      TaskSignalQEvent delivered(signal);
-      QCoreApplication::sendEvent(view, &delivered);
-    });
-    return true;
-  }
   if (event->type() == QEvent::StatusTip) {
     // Pane 0 is the message line: the command's prompt while the pointer is on a command,
     // then again the view's last message (a capture's file name), or "レディ" when idle.

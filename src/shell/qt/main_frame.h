@@ -45,8 +45,10 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
     std::function<void(ViewCore&)> plug_seams{};
     // The English set's module file for "Lang" 1, searched as resource_module.h says.
     std::string english_module = kEnglishModuleFile;
-    // Task signals pass it and commands hold it; null: signals are handed on as they come.
+    // Host records pass it and commands hold it.
     MainThreadGate* gate = nullptr;
+    // Serves the board's task signals through the view; null: none are served.
+    ServingCore* core = nullptr;
   };
 
   static constexpr int kIdleUpdateMs = 100;  // the platform's idle update of commands

@@ -11,7 +11,7 @@ namespace lumora {
 bool QtMainFrame::Create(RunContext& context) {
   if (session_ == nullptr)
     return false;
-  board_link_ = std::make_unique<BoardSessionLink>(*session_, sink_);
+  board_link_ = std::make_unique<BoardSessionLink>(*session_, core_);
   frame_ = std::make_unique<CMainFrame>(
       context, CMainFrame::Services{.messages = messages_,
                                     .board = *board_link_,
@@ -21,10 +21,9 @@ bool QtMainFrame::Create(RunContext& context) {
                                           PlugDialogSeams(core.seams(), context, messages_,
                                                           frame_->view());
                                         },
-                                    .gate = gate_});
-  sink_.SetTarget(frame_.get());
+                                    .gate = gate_,
+                                    .core = &core_});
   if (!frame_->Create()) {
-    sink_.SetTarget(nullptr);
     frame_.reset();
     return false;
   }
@@ -90,8 +89,9 @@ void QtMainFrame::PostCloseRequest() {
 void QtMainFrame::Destroy() {
   if (!frame_)
     return;
+  // The frame's destruction changes what is served: no signal is served meanwhile.
+  const ServingTurn::WindowHold hold(&turn_);
   endpoint_.reset();
-  sink_.SetTarget(nullptr);
   frame_.reset();
   channel_.reset();
 }

@@ -5,20 +5,21 @@
 #include <memory>
 
 #include "board/board_session.h"
+#include "serving/serving_core.h"
 #include "shell/control_channel.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_startup_ports.h"
 #include "shell/startup_ports.h"
 #include "view/board_session_link.h"
-#include "view/qt/task_signal_qevent.h"
 
 namespace lumora {
 
 class QtMainFrame final : public MainFramePort, public CloseRequestPort {
  public:
-  // `gate`, when given, must outlive the frame: task signals and host records pass it.
-  explicit QtMainFrame(MessagePort& messages, MainThreadGate* gate = nullptr)
-      : messages_(messages), gate_(gate) {}
+  // `turn` (the application's) must outlive the frame; so must `gate`, when given: host records
+  // pass it.
+  QtMainFrame(MessagePort& messages, ServingTurn& turn, MainThreadGate* gate = nullptr)
+      : messages_(messages), turn_(turn), gate_(gate), core_(turn) {}
   ~QtMainFrame() override { Destroy(); }
 
   // The board session the view begins and the writer of the movie's board writes; both must
@@ -41,16 +42,17 @@ class QtMainFrame final : public MainFramePort, public CloseRequestPort {
 
   CMainFrame* window() const { return frame_.get(); }
   // Where the listener posts: it must outlive the listener, so it lives here, not in the frame.
-  PostingTaskSignalSink& task_signals() { return sink_; }
+  ServingCore& task_signals() { return core_; }
 
  private:
   // Every box of the frame and its view passes here: a status request names the one with
   // which a host's source failed.
   MessageNotes messages_;
+  ServingTurn& turn_;
   MainThreadGate* gate_ = nullptr;
   BoardSession* session_ = nullptr;
   BoardImageWriter* board_writer_ = nullptr;
-  PostingTaskSignalSink sink_;
+  ServingCore core_;
   std::unique_ptr<BoardSessionLink> board_link_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<ControlChannel> channel_;

@@ -10,7 +10,7 @@
 #include "view/playback_commands.h"
 #include "view/qt/frame_image.h"
 #include "view/qt/qt_list_timer.h"
-#include "view/qt/task_signal_qevent.h"
+#include "view/qt/serving_application.h"
 #include "view/qt/view_font.h"
 #include "view/screen_capture.h"
 
@@ -30,8 +30,10 @@ QRect ToQRect(const PixelRect& r) {
 CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QWidget* parent)
     : QWidget(parent),
       context_(context),
-      movie_(environment.messages, environment.board_writer),
-      camera_(environment.messages, environment.cameras),
+      turn_(ServingApplication::Turn()),
+      source_boxes_(environment.messages, window_thread_),
+      movie_(source_boxes_, environment.board_writer),
+      camera_(source_boxes_, environment.cameras),
       movie_window_(std::make_unique<VideoWindow>(this)),
       camera_window_(std::make_unique<CameraVideoWindow>(this, camera_)),
       qt_files_(this),
@@ -39,7 +41,7 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
       slider_(
           *this, [this] { return CurrentMoviePosition(); }, held_status_,
           [this] { core_->OnSliderMoved(); }),
-      boxes_(environment.messages, [this] { ShowHeld(); }),
+      held_boxes_(environment.messages, [this] { ShowHeld(); }),
       camera_list_(*this),
       data_play_window_(*this),
       ports_{held_status_,
@@ -51,9 +53,11 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
              camera_list_,
              data_play_window_,
              *this,
-             environment.board},
+             environment.board,
+             window_thread_},
       core_(std::make_unique<ViewCore>(context, MediaSources{movie_, camera_}, ports_)),
-      font_(ViewTextFont(context.identity().lang)) {
+      font_(ViewTextFont(context.identity().lang)),
+      core_thread_(environment.core) {
   core_->seams().playback.Plug(
       std::make_unique<PlaybackCommands>(core_->parts(), std::make_unique<QtListTimer>()));
   core_->seams().capture.Plug(std::make_unique<ScreenCapture>(core_->parts()));
@@ -65,9 +69,13 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
   setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers everything
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  if (core_thread_ != nullptr)
+    core_thread_->Attach(this);
 }
 
 CChildView::~CChildView() {
+  if (core_thread_ != nullptr)
+    core_thread_->Detach();
   core_->Destroy();
   // Whatever the mode, no source keeps a window that is about to go.
   movie_.Release();
@@ -82,18 +90,14 @@ ClientArea CChildView::client_area() const {
 }
 
 void CChildView::Redraw() {
-  // A user's command sees its window redrawn before anything slow follows; a task signal's
-  // answer waits for nothing but the write, so there the paint comes with the event loop.
-  if (serving_signal_)
-    UpdateWhenDue();
-  else
+  // A user's command sees its window redrawn before anything slow follows; a served signal's
+  // picture is shown by the window's thread after the answer (ShowServed).
+  if (!serving_signal_)
     repaint();
 }
 
 void CChildView::Invalidate() {
-  if (serving_signal_)
-    UpdateWhenDue();
-  else
+  if (!serving_signal_)
     update();
 }
 
@@ -112,9 +116,13 @@ void CChildView::ShowHeld() {
 
 bool CChildView::PictureDue() {
   const qreal rate = screen() != nullptr ? screen()->refreshRate() : 0;
-  pacer_.SetFrameInterval(
-      std::chrono::microseconds(static_cast<qint64>(1e6 / (rate >= 1 ? rate : 60))));
-  const DisplayPacer::Clock::duration wait = pacer_.WaitBeforeStretch(DisplayPacer::Clock::now());
+  DisplayPacer::Clock::duration wait{};
+  {
+    const std::lock_guard lock(pacer_mutex_);
+    pacer_.SetFrameInterval(
+        std::chrono::microseconds(static_cast<qint64>(1e6 / (rate >= 1 ? rate : 60))));
+    wait = pacer_.WaitBeforeStretch(DisplayPacer::Clock::now());
+  }
   if (wait == DisplayPacer::Clock::duration::zero())
     return true;
   if (!next_picture_.isActive())
@@ -127,24 +135,30 @@ MoviePosition CChildView::CurrentMoviePosition() const {
   return {movie_.opened(), movie_.GetPosition(), movie_.stop_position()};
 }
 
-bool CChildView::event(QEvent* event) {
-  if (event->type() == TaskSignalQEvent::kType) {
-    {
-      const QScopedValueRollback serving(serving_signal_, true);
-      held_status_.set_holding(true);
-      held_slider_.set_holding(true);
-      core_->OnTaskSignal(static_cast<TaskSignalQEvent*>(event)->signal());
-      held_status_.set_holding(false);
-      held_slider_.set_holding(false);
-    }
-    served_picture_ = core_->state().frame_bitmap.get();
+void CChildView::ServeSignal(const TaskSignalEvent& event) {
+  serving_signal_ = true;
+  held_status_.set_holding(true);
+  held_slider_.set_holding(true);
+  core_->OnTaskSignal(event);
+  held_status_.set_holding(false);
+  held_slider_.set_holding(false);
+  serving_signal_ = false;
+  served_picture_ = core_->state().frame_bitmap.get();
+  {
+    const std::lock_guard lock(pacer_mutex_);
     pacer_.SignalServed(DisplayPacer::Clock::now());
-    // Answered: what the signal changed on screen follows with its picture.
-    if ((held_status_.has_held() || held_slider_.has_held()) && PictureDue())
-      ShowHeld();
-    return true;
   }
-  return QWidget::event(event);
+  // Answered: what the signal changed on screen follows with its picture, once for however
+  // many signals are served before the window's thread comes to it.
+  if (!served_to_show_.exchange(true))
+    QMetaObject::invokeMethod(
+        this, [this] { ShowServed(); }, Qt::QueuedConnection);
+}
+
+void CChildView::ShowServed() {
+  served_to_show_ = false;
+  if (PictureDue())
+    ShowHeld();
 }
 
 void CChildView::resizeEvent(QResizeEvent* event) {
@@ -179,25 +193,34 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
+CChildView::PaintInputs CChildView::TakePaintInputs() const {
+  const ServingTurn::WindowHold hold(turn_);
+  const ServedState& state = core_->state();
+  PaintInputs in{core_->display_inputs(), state.frame_bitmap, served_picture_, {}};
+  if (!state.source_text.empty())
+    in.text = state.source_text + state.source_suffix;
+  return in;
+}
+
 void CChildView::paintEvent(QPaintEvent* /*event*/) {
+  const PaintInputs in = TakePaintInputs();
   QPainter painter(this);
-  const DisplayInputs in = core_->display_inputs();
-  for (const Fill& fill : EraseFills(in))
+  for (const Fill& fill : EraseFills(in.display))
     painter.fillRect(ToQRect(fill.rect), ToColor(fill.colour));
   PaintPicture(painter, in);
   PaintText(painter, in);
 }
 
-void CChildView::PaintPicture(QPainter& painter, const DisplayInputs& in) {
-  const std::optional<PixelRect> target = PictureTarget(in);
-  const std::shared_ptr<const FrameBitmap>& frame = core_->state().frame_bitmap;
+void CChildView::PaintPicture(QPainter& painter, const PaintInputs& in) {
+  const std::optional<PixelRect> target = PictureTarget(in.display);
+  const std::shared_ptr<const FrameBitmap>& frame = in.frame;
   if (!target || !frame || target->width <= 0 || target->height <= 0)
     return;
   const QSize size(target->width, target->height);
   // Scaled once per picture and size, whatever the number of paints.
   AdoptStretched(frame, size);
   if (stretched_from_ != frame || stretched_.size() != size)
-    FollowPicture(frame, size);
+    FollowPicture(in, size);
   if (!stretched_.isNull())
     painter.drawImage(target->x, target->y, stretched_);
 }
@@ -207,7 +230,10 @@ void CChildView::AdoptStretched(const std::shared_ptr<const FrameBitmap>& frame,
   std::optional<BackgroundStretch::Stretched> done = background_.Take();
   if (!done)
     return;
-  pacer_.Stretched(done->start, done->cost);
+  {
+    const std::lock_guard lock(pacer_mutex_);
+    pacer_.Stretched(done->start, done->cost);
+  }
   if (done->frame != frame || done->image.size() != size) {
     background_.GiveBack(std::move(done->image));  // overtaken by a newer picture or size
     return;
@@ -216,10 +242,11 @@ void CChildView::AdoptStretched(const std::shared_ptr<const FrameBitmap>& frame,
   stretched_from_ = frame;
 }
 
-void CChildView::FollowPicture(const std::shared_ptr<const FrameBitmap>& frame, const QSize& size) {
+void CChildView::FollowPicture(const PaintInputs& in, const QSize& size) {
+  const std::shared_ptr<const FrameBitmap>& frame = in.frame;
   // A new size (the window changed) is stretched at once: the old picture would not fit. So is
   // a picture a user's command put on show, which sees it before anything slow follows.
-  if (stretched_.size() == size && frame.get() == served_picture_) {
+  if (stretched_.size() == size && frame.get() == in.served_picture) {
     if (!background_.pending() && PictureDue())
       background_.Request(frame, size);
     return;
@@ -229,17 +256,17 @@ void CChildView::FollowPicture(const std::shared_ptr<const FrameBitmap>& frame, 
   scaler_.Stretch(*frame, size);
   stretched_ = scaler_.TakeImage();
   stretched_from_ = frame;
+  const std::lock_guard lock(pacer_mutex_);
   pacer_.Stretched(start, DisplayPacer::Clock::now() - start);
 }
 
-void CChildView::PaintText(QPainter& painter, const DisplayInputs& in) {
-  const ServedState& state = core_->state();
-  if (state.source_text.empty())
+void CChildView::PaintText(QPainter& painter, const PaintInputs& in) {
+  if (in.text.empty())
     return;
-  const QString text = QString::fromStdString(state.source_text + state.source_suffix);
+  const QString text = QString::fromStdString(in.text);
   painter.setFont(font_);
   const QFontMetrics metrics(font_);
-  const TextPlacement placement = PlaceText(in, metrics.horizontalAdvance(text));
+  const TextPlacement placement = PlaceText(in.display, metrics.horizontalAdvance(text));
   if (placement.strip) {
     const QRect strip = ToQRect(*placement.strip);
     painter.fillRect(strip, ToColor(placement.background));

@@ -2,17 +2,26 @@
 // CChildView: the main frame's client window. The composition root of the view: it
 // owns the two media sources, the video windows and the Qt forms of the view's ports, and the
 // view's logic (ViewCore). It forwards every command and window event to the logic and paints
-// what the display layout says; it decides nothing itself. Main thread only.
+// what the display layout says; it decides nothing itself.
+//
+// Threads: the window's thread, but for ServeSignal, which the serving core calls on its own
+// thread during the signal's turn (serving_turn.h). What a signal changes on screen (the panes,
+// the thumb, the picture) is kept during the serve and shown by the window's thread after it;
+// the paint takes what it draws under a short hold of the turn and draws after it.
 
 #include <QFont>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "core/message_port.h"
 #include "core/run_context.h"
+#include "serving/serving_core.h"
 #include "sources/camera/ds_function_cam.h"
 #include "sources/common/board_image_writer.h"
 #include "sources/movie/ds_function.h"
@@ -26,6 +35,7 @@
 #include "view/qt/frame_image.h"
 #include "view/qt/qt_file_dialog.h"
 #include "view/qt/video_window.h"
+#include "view/qt/window_thread.h"
 #include "view/view_core.h"
 
 namespace lumora {
@@ -39,9 +49,14 @@ struct ChildViewEnvironment {
   BoardImageWriter* board_writer = nullptr;  // the movie's board writes; null: none
   FileDialogPort* files = nullptr;           // null: the toolkit's open-file dialog
   CameraEnumerator cameras = ListSystemCameras;
+  // Serves the board's signals through this view while it exists; null: none are served.
+  ServingCore* core = nullptr;
 };
 
-class CChildView final : public QWidget, private ViewSurface, private VideoWindows {
+class CChildView final : public QWidget,
+                         public SignalServer,
+                         private ViewSurface,
+                         private VideoWindows {
  public:
   CChildView(RunContext& context, ChildViewEnvironment environment, QWidget* parent = nullptr);
   // The destruction: releases the sources, destroys the children, ends the board session.
@@ -59,8 +74,10 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   DataPlayWindowHolder& data_play_window() { return data_play_window_; }
   const QFont& text_font() const { return font_; }
 
+  // SignalServer: one task signal, answered; the window shows what it changed afterwards.
+  void ServeSignal(const TaskSignalEvent& event) override;
+
  protected:
-  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -79,10 +96,20 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
 
   MoviePosition CurrentMoviePosition() const;
   void UpdateCursor();
-  void PaintPicture(QPainter& painter, const DisplayInputs& in);
+  // What a paint draws, taken during a turn.
+  struct PaintInputs {
+    DisplayInputs display;
+    std::shared_ptr<const FrameBitmap> frame;
+    const FrameBitmap* served_picture = nullptr;
+    std::string text;
+  };
+  PaintInputs TakePaintInputs() const;
+  // Window's thread, after a served signal: shows what it changed when the picture is due.
+  void ShowServed();
+  void PaintPicture(QPainter& painter, const PaintInputs& in);
   // The picture on show at `size`: stretched here when the size is new or a user's command
   // showed it, in the background when a served signal did.
-  void FollowPicture(const std::shared_ptr<const FrameBitmap>& frame, const QSize& size);
+  void FollowPicture(const PaintInputs& in, const QSize& size);
   // Takes the background's last stretch when it is of `frame` at `size`.
   void AdoptStretched(const std::shared_ptr<const FrameBitmap>& frame, const QSize& size);
   // update() now, or when the pacer lets the next picture be stretched.
@@ -91,9 +118,12 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   void ShowHeld();
   // Whether a new picture may be stretched now; if not, `next_picture_` is set for when it may.
   bool PictureDue();
-  void PaintText(QPainter& painter, const DisplayInputs& in);
+  void PaintText(QPainter& painter, const PaintInputs& in);
 
   RunContext& context_;
+  ServingTurn* const turn_;  // the application's; null: nothing is served on another thread
+  LendingWindowThread window_thread_{turn_};
+  WindowThreadBoxes source_boxes_;  // the sources' boxes, from whichever thread uses them
   DSFunction movie_;
   DSFunctionCam camera_;
   // Destroyed before the sources they are attached to.
@@ -104,19 +134,24 @@ class CChildView final : public QWidget, private ViewSurface, private VideoWindo
   HeldStatusPanes held_status_;
   SliderHolder slider_;
   HeldSlider held_slider_{slider_};
-  ShowHeldBeforeBoxes boxes_;
+  ShowHeldBeforeBoxes held_boxes_;
+  WindowThreadBoxes boxes_{held_boxes_, window_thread_};
   CameraListBox camera_list_;
   DataPlayWindowHolder data_play_window_;
   ViewPorts ports_;
   std::unique_ptr<ViewCore> core_;
   QFont font_;
+  ServingCore* const core_thread_;
   bool serving_signal_ = false;  // a task signal is being served: nothing is painted at once
+  std::atomic<bool> served_to_show_{false};  // a ShowServed is on its way
   // The stretched list picture of the last paint, reused while picture and size stay.
   std::shared_ptr<const FrameBitmap> stretched_from_;
   QImage stretched_;
   FrameScaler scaler_;
-  // The picture the last served signal left on show (compared, never read through).
+  // The picture the last served signal left on show (compared, never read through). Written
+  // during a turn.
   const FrameBitmap* served_picture_ = nullptr;
+  std::mutex pacer_mutex_;  // the pacer hears of serves on the core's thread
   // When a new picture may be stretched: at most once a frame of the screen, and only a small
   // share of this thread while signals come fast. A picture that waits comes with
   // `next_picture_`; the picture before it stays until then.

@@ -33,8 +33,12 @@ void VideoWindow::Place(const VideoRect& rect) {
 }
 
 void VideoWindow::Present(std::shared_ptr<const DisplayImage> image) {
-  image_ = std::move(image);
-  update();
+  {
+    const std::lock_guard lock(image_mutex_);
+    image_ = std::move(image);
+  }
+  QMetaObject::invokeMethod(
+      this, [this] { update(); }, Qt::AutoConnection);
 }
 
 void VideoWindow::Detach() {
@@ -42,12 +46,17 @@ void VideoWindow::Detach() {
 }
 
 void VideoWindow::paintEvent(QPaintEvent* /*event*/) {
+  std::shared_ptr<const DisplayImage> image;
+  {
+    const std::lock_guard lock(image_mutex_);
+    image = image_;
+  }
   QPainter painter(this);
-  if (!image_ || image_->width <= 0 || image_->height <= 0) {
+  if (!image || image->width <= 0 || image->height <= 0) {
     painter.fillRect(rect(), Qt::black);
     return;
   }
-  const QImage frame(image_->pixels.data(), image_->width, image_->height, image_->stride,
+  const QImage frame(image->pixels.data(), image->width, image->height, image->stride,
                      QImage::Format_BGR888);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(rect(), frame);

@@ -1,10 +1,13 @@
 #pragma once
 // The video window: a thin child widget that paints the source's current frame scaled into its
-// rectangle with smooth scaling. Its owner is the view or the data play window. Main thread only.
+// rectangle with smooth scaling. Its owner is the view or the data play window. The window's
+// thread only, but for Present, which a movie stepped by the serving core calls on the core's
+// thread: the frame is handed over under a lock and painted by the window's thread.
 
 #include <QWidget>
 
 #include <memory>
+#include <mutex>
 
 #include "sources/common/video_window_port.h"
 
@@ -25,7 +28,8 @@ class VideoWindow final : public QWidget, public VideoWindowPort {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  std::shared_ptr<const DisplayImage> image_;
+  std::mutex image_mutex_;
+  std::shared_ptr<const DisplayImage> image_;  // guarded by image_mutex_
 };
 
 }  // namespace lumora
