@@ -503,6 +503,12 @@ void WindowAtWork(benchmark::State& state, std::string phase) {
   constexpr auto kPace = std::chrono::milliseconds(5);
   const Size& size = kSizes[1];
   World& world = TheWorld();
+  if (phase != "idle" && std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+    state.SkipWithError("xdotool is needed to work the window");
+    for (auto _ : state) {
+    }
+    return;
+  }
   if (!world.Serve(size, true, size.kind1_image)) {
     state.SkipWithError("lumora2 does not serve in its window");
     for (auto _ : state) {

@@ -18,8 +18,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the served-picture journal and the status request (JSON)
   nlohmann-json3-dev
-  # screenshots under a virtual display, and a Japanese font for the user interface
-  xvfb xauth x11-utils imagemagick fonts-noto-cjk
+  # screenshots under a virtual display, the window driven there (xdotool: the window bench),
+  # and a Japanese font for the user interface
+  xvfb xauth x11-utils imagemagick xdotool fonts-noto-cjk
   # the package and its checks: manual pages, CPack's DEB (dpkg-shlibdeps, file), the desktop
   # entry's validator, man to render the pages
   scdoc dpkg-dev file desktop-file-utils man-db

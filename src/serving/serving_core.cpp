@@ -36,6 +36,11 @@ std::uint64_t ServingCore::taken() const {
   return taken_;
 }
 
+std::size_t ServingCore::waiting() const {
+  const std::lock_guard lock(mutex_);
+  return waiting_.size();
+}
+
 void ServingCore::Run() {
   pthread_setname_np(pthread_self(), "serving core");
   for (;;) {

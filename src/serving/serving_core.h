@@ -9,6 +9,8 @@
 // core outlives the listener (data play leaves the listener running after the view is gone), so
 // it is owned by the composition root, not by the view.
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -44,8 +46,10 @@ class ServingCore final : public TaskSignalSink {
   void Attach(SignalServer* server);
   void Detach() { Attach(nullptr); }
 
-  // Signals the core has taken from the line, served or dropped (tests read it).
+  // Signals the core has taken from the line, served or dropped, and those still waiting (tests
+  // read them).
   std::uint64_t taken() const;
+  std::size_t waiting() const;
 
  private:
   struct Waiting {

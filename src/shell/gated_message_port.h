@@ -1,6 +1,7 @@
 #pragma once
 // A message port that holds the main thread's gate while its box is open, so that a host's
-// record or a task signal arriving meanwhile waits until the box has closed.
+// record arriving meanwhile waits until the box has closed. (Task signals wait for the box
+// through the serving turn the box's loop holds.)
 
 #include "core/message_port.h"
 #include "shell/main_thread_gate.h"

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   lumora::ServingApplication qt(qt_argc, argv);
 
-  // Host records and task signals wait while a box or a dialog is open.
+  // Host records wait while a box or a dialog is open.
   lumora::MainThreadGate gate;
   lumora::QtGateDriver gate_driver(gate);
   std::unique_ptr<lumora::MessagePort> boxes;

@@ -1,10 +1,10 @@
 #pragma once
-// The main thread's gate for work that must never run inside other work: a host's record and a
-// task signal. A message box or a dialog runs an event loop of its own, which would otherwise
-// deliver such work in the middle of whatever opened the box (a restart half done, a signal half
-// served). While the gate is held (a box or dialog open, a command or a piece of gated work
-// running, events pumped by hand) new work waits, in the order it came, and runs once the
-// outermost holder has let go, from the main thread's own level.
+// The main thread's gate for work that must never run inside other work: a host's record. A
+// message box or a dialog runs an event loop of its own, which would otherwise deliver such work
+// in the middle of whatever opened the box (a restart half done, a signal half served). While
+// the gate is held (a box or dialog open, a command or a piece of gated work running, events
+// pumped by hand) new work waits, in the order it came, and runs once the outermost holder has
+// let go, from the main thread's own level.
 //
 // Main thread only. Plain C++: the toolkit tells it about loops it did not open itself through
 // the nesting probe, and is asked through the wake to call RunWaiting soon from its main loop.

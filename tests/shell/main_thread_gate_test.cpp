@@ -134,8 +134,8 @@ class GatedFrameTest : public ::testing::Test {
     dir_ = folder_.path();
     ASSERT_FALSE(dir_.empty());
     ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    ASSERT_TRUE(emulator_.Start({"--boards", "0", "--images", "1:8x8:0"}));
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(emulator_.Start({"--boards", "0", "--images", "1:8x8:0,2:8x8:0,3:8x8:0"}));
+    for (int i = 0; i < 3; ++i) {
       testing::WriteGreyBitmap(dir_ / ("p" + std::to_string(i) + ".bmp"), kSide, kSide, Grey(i));
       std::ofstream(dir_ / ("l" + std::to_string(i) + ".lst"), std::ios::binary)
           << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=1\r\n"
@@ -147,6 +147,11 @@ class GatedFrameTest : public ::testing::Test {
         << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=2\r\n"
         << (dir_ / "p0.bmp").string() << "\r\n"
         << (dir_ / "broken.bmp").string() << "\r\n";
+    std::ofstream(dir_ / "third.lst", std::ios::binary)
+        << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=3\r\n"
+        << (dir_ / "p0.bmp").string() << "\r\n"
+        << (dir_ / "broken.bmp").string() << "\r\n"
+        << (dir_ / "p1.bmp").string() << "\r\n";
     frame_.SetBoard(session_, &writer_);
   }
   void TearDown() override {
@@ -187,22 +192,36 @@ class GatedFrameTest : public ::testing::Test {
   static bool Ready(const std::shared_future<platform::ControlResult>& host) {
     return host.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   }
+  // One task signal for `image`, raised from another thread; its answer's status once ready, -1
+  // for no answer.
+  std::shared_future<int> RaiseSignal(int image = 1) {
+    return std::async(
+               std::launch::async,
+               [this, image] {
+                 const std::string answer =
+                     emulator_
+                         .Tool("--timeout 20000 signal --board 0 --image " + std::to_string(image))
+                         .output;
+                 int task = 0, status = -1, error = 0;
+                 if (std::sscanf(answer.c_str(), "task %d status %d error %d", &task, &status,
+                                 &error) != 3)
+                   return -1;
+                 return status;
+               })
+        .share();
+  }
   // One task signal for image 1, served while the loop runs: its status, -1 for no answer.
   int Signal() {
-    auto answer = std::async(std::launch::async, [this] {
-      return emulator_.Tool("--timeout 20000 signal --board 0 --image 1").output;
-    });
+    std::shared_future<int> answer = RaiseSignal();
     Pump([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    int task = 0, status = -1, error = 0;
-    if (std::sscanf(answer.get().c_str(), "task %d status %d error %d", &task, &status, &error) !=
-        3)
-      return -1;
-    return status;
+    return answer.get();
   }
-  // The grey at the top-left of board image 1.
-  int BoardGrey() {
+  // The grey at the top-left of board image `image`.
+  int BoardGrey(int image = 1) {
     const fs::path out = dir_ / "dump.bmp";
-    if (emulator_.Tool("dump --board 0 --image 1 '" + out.string() + "'").status != 0)
+    if (emulator_
+            .Tool("dump --board 0 --image " + std::to_string(image) + " '" + out.string() + "'")
+            .status != 0)
       return -1;
     std::ifstream in(out, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -279,6 +298,46 @@ TEST_F(GatedFrameTest, RecordArrivingInsideAServedSignalsBoxRunsAfterTheSignal) 
   QAction* pause = frame_.window()->action(CommandId::kPause);
   EXPECT_FALSE(pause->isEnabled());
   EXPECT_FALSE(pause->isChecked());
+}
+
+// Box 190 is open inside signal 1 (the list's second picture cannot be read). Signals 2 and 3
+// and then a host's record arrive meanwhile: nothing is answered while the box is open; after
+// it, 2 and 3 are served in the order they came, from the list they came to (2 the picture on
+// show, 3 the picture after the one that failed), and only then is the record applied.
+TEST_F(GatedFrameTest, SignalsAndARecordWaitingForABoxAreServedInTheOrderTheyCame) {
+  StartInStandby(Record(SourceType::kImageList, Path("third.lst")));
+  ServingCore& core = frame_.task_signals();
+  std::shared_future<int> second, third;
+  std::shared_future<platform::ControlResult> record;
+  bool answered_while_open = true;
+  boxes_.while_open = [&] {
+    second = RaiseSignal(2);
+    Pump([&] { return core.waiting() == 1; });
+    third = RaiseSignal(3);
+    Pump([&] { return core.waiting() == 2; });
+    record = HandOver(Record(SourceType::kImageList, Path("l2.lst")));
+    Pump([&] { return gate_.waiting() > 0 || Ready(record); });
+    const auto open_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    Pump([&] { return std::chrono::steady_clock::now() > open_until; });
+    answered_while_open = second.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+                          third.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+                          Ready(record);
+  };
+  EXPECT_EQ(Signal(), 0);
+  ASSERT_TRUE(record.valid()) << "box 190 was not shown";
+  Pump([&] {
+    return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+           third.wait_for(std::chrono::seconds(0)) == std::future_status::ready && Ready(record);
+  });
+  EXPECT_FALSE(answered_while_open);
+  EXPECT_EQ(second.get(), 0);
+  EXPECT_EQ(third.get(), 0);
+  EXPECT_EQ(record.get(), platform::ControlResult::kDone);
+  EXPECT_EQ(BoardGrey(1), Grey(0));
+  EXPECT_EQ(BoardGrey(2), Grey(0));  // the picture on show after the one that failed
+  EXPECT_EQ(BoardGrey(3), Grey(1));  // the list's third picture, not the record's
+  const ServingTurn::WindowHold hold(ServingApplication::Turn());
+  EXPECT_EQ(RecordName(), Path("l2.lst"));
 }
 
 // A record arriving while the stand-by settings dialog is open runs once the dialog has closed:

@@ -344,8 +344,7 @@ void CMainFrame::SetStatusText(int pane, const std::string& text) {
   if (pane_widths_.Fit(pane, text_width))
     static_cast<StatusPane*>(label)->SetPaneWidth(pane_widths_.width(pane));
   // setText has marked the pane; it is painted with the window's next paint. A repaint here
-  // would paint the whole window, the picture's scaling included, before a task signal is
-  // answered.
+  // would paint the whole window, the picture's scaling included, inside the command's turn.
 }
 
 void CMainFrame::KeepMessage(const QString& text) {

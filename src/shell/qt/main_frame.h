@@ -2,7 +2,7 @@
 // CMainFrame: the tool's one top-level window. It holds menu 128, toolbar 128, the
 // accelerators and the four-pane status bar, the view (which does all the work), places itself
 // from and records its place into the settings, applies the command states to menu items and
-// toolbar buttons, routes commands to the view first, hands task signals on to the view, and
+// toolbar buttons, routes commands to the view first, hands the serving core to the view, and
 // saves the settings when it is destroyed. Main thread only.
 //
 // Every command is a QAction whose data() and objectName are the command number; the panes'

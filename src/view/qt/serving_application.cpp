@@ -18,12 +18,15 @@ ServingTurn* ServingApplication::Turn() {
 }
 
 bool ServingApplication::HoldsFor(const QObject* receiver, const QEvent* event) const {
-  if (receiver == &lent_work_ || QThread::currentThread() != thread())
+  // A window-level object (the platform's window) only hands its events on to the widgets, each
+  // through notify again; what it does itself is lay out and paint, which serves nothing.
+  if (receiver == &lent_work_ || receiver->isWindowType() || QThread::currentThread() != thread())
     return false;
   switch (event->type()) {
     case QEvent::Paint:
     case QEvent::UpdateRequest:
     case QEvent::UpdateLater:
+    case QEvent::LayoutRequest:  // sizes the children, each resize through notify again
       return false;
     default:
       return true;

@@ -1,10 +1,11 @@
 #pragma once
 // The application object: a QApplication that keeps the window's thread in line with the
 // serving core. Every event the window's thread handles holds the serving turn (a command, a
-// host's record, a timer, a resize, a dialog's whole loop), so the core never serves while the
-// window changes what is served, and serves in between. Paints hold nothing: the view takes
-// what it paints under a short hold of its own and draws after, so a window being resized or
-// painted never holds the board's answer for longer than a copy.
+// host's record, a timer, a widget's resize, a dialog's whole loop), so the core never serves
+// while the window changes what is served, and serves in between. Paints, layouts and the
+// platform window's own events hold nothing (what they hand on to the widgets comes through
+// notify again): the view takes what it paints under a short hold of its own and draws after,
+// so a window being resized or painted never holds the board's answer for longer than a copy.
 //
 // Threads: built and run on the window's thread, which owns the turn.
 
