@@ -141,8 +141,10 @@ class CChildView final : public QWidget,
   ViewPorts ports_;
   std::unique_ptr<ViewCore> core_;
   QFont font_;
-  ServingCore* const core_thread_;
-  bool serving_signal_ = false;  // a task signal is being served: nothing is painted at once
+  ServingCore* const core_thread_;  // serves through this view while it exists; may be null
+  // A task signal is being served (on the core's thread, in its turn): nothing is painted from
+  // there; ShowServed shows it afterwards.
+  bool serving_signal_ = false;
   std::atomic<bool> served_to_show_{false};  // a ShowServed is on its way
   // The stretched list picture of the last paint, reused while picture and size stay.
   std::shared_ptr<const FrameBitmap> stretched_from_;
