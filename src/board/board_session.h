@@ -1,12 +1,14 @@
 #pragma once
 // The tool's one connection to its board: the device handle through which pictures are written
 // and task signals answered, and the listener thread that waits for task signals on a handle of
-// its own and posts each one to the main thread.
+// its own and hands each one to its sink (the serving core).
 //
-// Threads: every member function runs on the main thread. The listener thread reads the
-// ListenerBlock's board, target, message, listener and signal_number once when it starts and
-// afterwards only the record, which the library fills; the main thread writes those fields
-// before the thread starts and then reads only the thread and the listener handle.
+// Threads: every member function runs in a serving turn (serving/serving_turn.h: the window's
+// thread during its events, the serving core's during a serve; the reconnect is lent to the
+// window's thread). The listener thread reads the ListenerBlock's board, target, message,
+// listener and signal_number once when it starts and afterwards only the record, which the
+// library fills; the turn's holder writes those fields before the thread starts and then reads
+// only the thread and the listener handle.
 // StopListener synchronises by cancel and join.
 
 #include <cstdint>
@@ -95,7 +97,7 @@ class BoardSession {
   MessagePort& messages_;
   ReconnectWait& reconnect_wait_;
   TaskSignalSink* target_ = nullptr;  // the view given to Begin, for the reconnect
-  QMHANDLE device_ = 0;               // main thread only
+  QMHANDLE device_ = 0;               // in a serving turn only
   ListenerBlock block_;
   bool system_down_ = false;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// What the listener thread hands to the main thread for each wait that ended with news.
+// What the listener thread hands to the serving core for each wait that ended with news.
 
 #include <chrono>
 #include <cstdint>

@@ -2,12 +2,12 @@
 // The served-picture journal: one line of JSON per answered task signal, naming the pictures
 // each board image received, so that a task's result can be traced back to its input.
 //
-// Threads: Queue and TakeFailure run on the main thread; the journal's own writer thread
+// Threads: Queue and TakeFailure run in a serving turn; the journal's own writer thread
 // formats the records and writes them in batches (every kBatchPeriod, or sooner when
 // kBatchRecords wait), so the answer never waits for the disk.
 // The queue (under `mutex_`) is the only state the two share. A writer that cannot write (an
 // unwritable path, a full disk) drops what it had and keeps trying with the next batch; the
-// first failure is handed to the main thread once, through TakeFailure.
+// first failure is handed to the serve once, through TakeFailure.
 
 #include <chrono>
 #include <condition_variable>

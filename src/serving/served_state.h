@@ -3,9 +3,8 @@
 // (the member table, less what belongs to one piece alone: the sources, the list's timer, the
 // children, the dialogs).
 //
-// Threads: main thread only. Writers: the mode controller and its commands, the
-// playback engine and the stand-by service, each by its own rules; the
-// display only reads.
+// Threads: in a serving turn only (serving_turn.h). Writers: the mode controller and its commands,
+// the playback engine and the stand-by service, each by its own rules; the display only reads.
 
 #include <cstdint>
 #include <memory>

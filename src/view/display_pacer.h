@@ -5,7 +5,8 @@
 // falls back to a small share of the time and catches up as soon as they pause. Between slow
 // signals every picture is shown, at most once a frame of the screen.
 //
-// Threads: main thread only. Plain logic: the caller gives the times.
+// Threads: one caller at a time (the view locks it: the serving core reports serves, the window
+// asks). Plain logic: the caller gives the times.
 
 #include <chrono>
 #include <optional>

@@ -2,7 +2,8 @@
 // The view's logic put together (CChildView less its window): the shown state, the
 // pieces that decide, and the seams their work goes through. The widget (view/qt/child_view.h)
 // implements the ports, forwards every command and window event here and paints what the
-// display layout says. Main thread only.
+// display layout says. Called in a serving turn only (serving/serving_turn.h): the window's
+// thread during its events, the serving core's for a task signal.
 
 #include <memory>
 

@@ -2,7 +2,9 @@
 // The view's ports: everything the view's logic needs from the windows around it, the serving
 // layer's ports and the view's own (the camera list, the file dialog). The Qt widgets of
 // view/qt and the main frame implement them; tests plug in fakes that record what a user would
-// have seen and answer what a user would have chosen. Main thread only.
+// have seen and answer what a user would have chosen. Called in a serving turn: during a serve
+// on the serving core's thread, where the window's forms keep what is set for the window's
+// thread to show, and lend it what only it can do (WindowThread).
 
 #include <optional>
 #include <string>

@@ -1,8 +1,9 @@
 #pragma once
 // The camera source: lists the cameras and their formats, connects one at a chosen size and
 // format, keeps its newest frame, writes that frame into board image memory and saves it as a
-// BMP capture file. Every operation runs on the main thread; frames arrive on the grabber's
-// capture thread. Results: 0 success, -1 failure (reported here, once), 1 where stated.
+// BMP capture file. Every operation runs in a serving turn (the window's thread or the serving
+// core's, one at a time); frames arrive on the grabber's capture thread. Results: 0 success, -1
+// failure (reported here, once), 1 where stated.
 //
 // Life: constructed -> Init (0) -> initialized -> Connect (0) -> connected -> Release.
 // EnumerateDevices and EnumerateFormats need Init only.

@@ -28,7 +28,7 @@ class BoardImageWriter {
   // Writes one frame into image `image_id`. rect: where it goes; none writes at the origin.
   // header: the frame's bitmap header (16-, 24- and 32-bit frames carry no colour table).
   // bits: the rows bottom-up, as the header describes them. Returns 0 when written, else the
-  // board library's non-zero result. Called on the main thread only.
+  // board library's non-zero result. Called in a serving turn (the serving core's, mostly).
   virtual std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> rect,
                                    const BitmapInfoHeader& header,
                                    std::span<const std::uint8_t> bits) = 0;

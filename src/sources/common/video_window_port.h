@@ -1,6 +1,7 @@
 #pragma once
 // The child window in which a frame source shows its video. The view (or the data play window)
-// owns it; the source only places it and hands it frames. Called on the main thread only.
+// owns it; the source only places it and hands it frames. Called on the window's thread, but
+// for Present, which a movie stepped by the serving core calls on the core's thread.
 
 #include <cstdint>
 #include <memory>

@@ -13,8 +13,9 @@
 // Until then `stop_position` is the index's last frame; only a damaged end that cannot be
 // decoded moves it back (by at most three frames) when it is reached. SettleEnd checks it now.
 //
-// Threads: every operation runs on the main thread, which owns all fields below unless marked
-// otherwise. While the movie plays, a playback thread owns the decoder: it decodes the next
+// Threads: every operation runs in a serving turn (serving/serving_turn.h: the window's thread
+// during its events, the serving core's during a serve), which owns all fields below unless
+// marked otherwise. While the movie plays, a playback thread owns the decoder: it decodes the next
 // frame, waits for its presentation time and hands it over through a one-frame mailbox (the
 // backpressure: it waits while the mailbox is full), then wakes the main thread with a queued
 // call. The main thread presents it. A frame decoded after its successor was due is dropped,

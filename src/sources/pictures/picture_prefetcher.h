@@ -12,10 +12,10 @@
 // and reported, by the advance that needs the picture.
 //
 // Threads: the prefetcher owns its worker thread, started when it is made and joined when it is
-// destroyed (after at most the decode in progress). Every member function is called from the
-// thread that owns the prefetcher (the view's main thread). The job and its result are shared
-// with the worker under `mutex_`; the worker decodes outside the lock into a frame no one else
-// holds.
+// destroyed (after at most the decode in progress). Every member function is called in a serving
+// turn (the window's thread or the serving core's, one at a time). The job and its result are
+// shared with the worker under `mutex_`; the worker decodes outside the lock into a frame no one
+// else holds.
 
 #include <condition_variable>
 #include <cstdint>
