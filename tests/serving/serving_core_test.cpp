@@ -34,6 +34,27 @@ class RecordingServer final : public SignalServer {
   std::vector<std::int32_t> served;  // read by the test only during a window hold
 };
 
+// Holds the serve of task 1 on the core's thread until Release, once it has started.
+struct FirstServeHeld {
+  void operator()(std::int32_t task) {
+    if (task != 1)
+      return;
+    started.set_value();
+    may_end.wait();
+  }
+  void WaitStarted() { started.get_future().wait(); }
+  // From another thread, after a while: whoever waits for the turn meanwhile waits behind it.
+  std::thread ReleaseSoon() {
+    return std::thread([this] {
+      std::this_thread::sleep_for(30ms);
+      release.set_value();
+    });
+  }
+  std::promise<void> started;
+  std::promise<void> release;
+  std::shared_future<void> may_end = release.get_future().share();
+};
+
 // The window's thread (the test's) waits until the core has taken `count` signals.
 void WaitTaken(const ServingCore& core, std::uint64_t count) {
   const auto limit = std::chrono::steady_clock::now() + 10s;
@@ -66,24 +87,14 @@ TEST(ServingCoreTest, SignalsWaitWhileTheWindowHoldsTheTurnAndAreServedInOrderAf
 TEST(ServingCoreTest, TheWindowsTurnComesBetweenTheSignalsBeforeItAndThoseAfterIt) {
   ServingTurn turn;
   RecordingServer server;
-  std::promise<void> first_started;
-  std::promise<void> let_first_end;
-  std::shared_future<void> first_may_end = let_first_end.get_future().share();
-  server.during = [&](std::int32_t task) {
-    if (task == 1) {
-      first_started.set_value();
-      first_may_end.wait();
-    }
-  };
+  FirstServeHeld held;
+  server.during = [&](std::int32_t task) { held(task); };
   ServingCore core(turn);
   core.Attach(&server);
   core.Post(Signal(1));
-  first_started.get_future().wait();
+  held.WaitStarted();
   core.Post(Signal(2));
-  std::thread release([&] {
-    std::this_thread::sleep_for(30ms);
-    let_first_end.set_value();
-  });
+  std::thread release = held.ReleaseSoon();
   std::vector<std::int32_t> seen_by_window;
   {
     const ServingTurn::WindowHold hold(&turn);
@@ -145,25 +156,15 @@ TEST(ServingCoreTest, WorkTheCoreLendsRunsOnTheWindowsThreadWhateverItIsDoing) {
 TEST(ServingCoreTest, SignalsAfterTheServerWentAreDroppedAndThoseBeforeAreServed) {
   ServingTurn turn;
   RecordingServer server;
-  std::promise<void> started;
-  std::promise<void> let_end;
-  std::shared_future<void> may_end = let_end.get_future().share();
-  server.during = [&](std::int32_t task) {
-    if (task == 1) {
-      started.set_value();
-      may_end.wait();
-    }
-  };
+  FirstServeHeld held;
+  server.during = [&](std::int32_t task) { held(task); };
   {
     ServingCore core(turn);
     core.Attach(&server);
     core.Post(Signal(1));
-    started.get_future().wait();
+    held.WaitStarted();
     core.Post(Signal(2));
-    std::thread release([&] {
-      std::this_thread::sleep_for(30ms);
-      let_end.set_value();
-    });
+    std::thread release = held.ReleaseSoon();
     core.Detach();  // after 1 and 2
     release.join();
     core.Post(Signal(3));
