@@ -58,9 +58,12 @@ void ServingCore::Run() {
     turn_.WaitFor(next.ticket);
     if (!ending && server_ != nullptr)
       server_->ServeSignal(next.event);
+    {
+      // Counted within the turn: whoever holds the turn next sees every signal before it.
+      const std::lock_guard lock(mutex_);
+      ++taken_;
+    }
     turn_.Pass();
-    const std::lock_guard lock(mutex_);
-    ++taken_;
   }
 }
 

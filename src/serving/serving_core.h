@@ -46,8 +46,8 @@ class ServingCore final : public TaskSignalSink {
   void Attach(SignalServer* server);
   void Detach() { Attach(nullptr); }
 
-  // Signals the core has taken from the line, served or dropped, and those still waiting (tests
-  // read them).
+  // Signals the core has taken from the line, served or dropped (during a window's turn: all
+  // that came before it), and those still waiting (tests read them).
   std::uint64_t taken() const;
   std::size_t waiting() const;
 

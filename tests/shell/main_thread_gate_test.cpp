@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QSlider>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -338,6 +339,44 @@ TEST_F(GatedFrameTest, SignalsAndARecordWaitingForABoxAreServedInTheOrderTheyCam
   EXPECT_EQ(BoardGrey(3), Grey(1));  // the list's third picture, not the record's
   const ServingTurn::WindowHold hold(ServingApplication::Turn());
   EXPECT_EQ(RecordName(), Path("l2.lst"));
+}
+
+// A person moves the slider while the board raises a signal every 5 ms: the move runs in its
+// own turn between two signals, and the signals after it are served from the chosen picture on.
+TEST_F(GatedFrameTest, ASliderJumpWhileSignalsComeEvery5msIsServedFromTheChosenPicture) {
+  constexpr int kPictures = 10, kSignals = 80, kChosen = 7;
+  const auto grey = [](int picture) { return static_cast<std::uint8_t>(10 + 20 * picture); };
+  std::ofstream list(dir_ / "ten.lst", std::ios::binary);
+  list << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=" << kPictures << "\r\n";
+  for (int i = 0; i < kPictures; ++i) {
+    const fs::path picture = dir_ / ("q" + std::to_string(i) + ".bmp");
+    testing::WriteGreyBitmap(picture, kSide, kSide, grey(i));
+    list << picture.string() << "\r\n";
+  }
+  list.close();
+  StartInStandby(Record(SourceType::kImageList, Path("ten.lst")));
+  auto* slider = frame_.window()->findChild<QSlider*>(QStringLiteral("200"));
+  ASSERT_NE(slider, nullptr);
+  ServingCore& core = frame_.task_signals();
+  auto storm = std::async(std::launch::async, [this] {
+    return emulator_.Tool("--timeout 20000 signal --board 0 --image 1 --count " +
+                          std::to_string(kSignals) + " --rate 200");
+  });
+  Pump([&] { return core.taken() >= 20; });
+  std::uint64_t served_before = 0;
+  bool moved = false;
+  QTimer::singleShot(0, [&] {  // the person's move, an event of the window like any other
+    slider->setValue(kChosen);
+    served_before = core.taken();
+    moved = true;
+  });
+  Pump([&] { return moved; });
+  Pump([&] { return storm.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  ASSERT_EQ(storm.get().status, 0);
+  ASSERT_EQ(core.taken(), static_cast<std::uint64_t>(kSignals));
+  ASSERT_LT(served_before, static_cast<std::uint64_t>(kSignals)) << "the move came too late";
+  const int served_after = kSignals - static_cast<int>(served_before);
+  EXPECT_EQ(BoardGrey(1), grey((kChosen + served_after - 1) % kPictures));
 }
 
 // A record arriving while the stand-by settings dialog is open runs once the dialog has closed:
