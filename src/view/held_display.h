@@ -61,6 +61,8 @@ class HeldSlider final : public SliderPort {
   bool has_held() const { return held_position_.has_value(); }
   // Moves the thumb to the position kept.
   void Show();
+  // The user moved the thumb: where they put it is newer than any position kept from a signal.
+  void DropKept() { held_position_.reset(); }
 
  private:
   SliderPort& shown_;

@@ -58,6 +58,16 @@ TEST(HeldSliderTest, KeepsTheLastPositionUntilShownAndForgetsItWithItsSlider) {
   EXPECT_EQ(shown.value, 5);
   EXPECT_FALSE(slider.has_held());
 
+  // The user moved the thumb after a signal kept a position: the logic reads the user's.
+  slider.set_holding(true);
+  slider.SetPosition(8);
+  slider.set_holding(false);
+  shown.value = 3;  // the user's drag
+  slider.DropKept();
+  EXPECT_EQ(slider.position(), 3);
+  slider.Show();
+  EXPECT_EQ(shown.value, 3);
+
   // Set outside a signal: at once, and a held position is not shown over it.
   slider.set_holding(true);
   slider.SetPosition(6);

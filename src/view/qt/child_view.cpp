@@ -40,7 +40,10 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
       held_status_(environment.status),
       slider_(
           *this, [this] { return CurrentMoviePosition(); }, held_status_,
-          [this] { core_->OnSliderMoved(); }),
+          [this] {
+            held_slider_.DropKept();
+            core_->OnSliderMoved();
+          }),
       held_boxes_(environment.messages, [this] { ShowHeld(); }),
       camera_list_(*this),
       data_play_window_(*this),
