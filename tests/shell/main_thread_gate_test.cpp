@@ -373,6 +373,8 @@ TEST_F(GatedFrameTest, ASliderJumpWhileSignalsComeEvery5msIsServedFromTheChosenP
   Pump([&] { return moved; });
   Pump([&] { return storm.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   ASSERT_EQ(storm.get().status, 0);
+  // The last answer reaches the board before its serve has ended.
+  Pump([&] { return core.taken() >= static_cast<std::uint64_t>(kSignals); });
   ASSERT_EQ(core.taken(), static_cast<std::uint64_t>(kSignals));
   ASSERT_LT(served_before, static_cast<std::uint64_t>(kSignals)) << "the move came too late";
   const int served_after = kSignals - static_cast<int>(served_before);
