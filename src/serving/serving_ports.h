@@ -139,12 +139,6 @@ class WindowThread {
   virtual void Run(const std::function<void()>& work) = 0;
 };
 
-// For a serve that runs on the window's thread itself.
-class SameThread final : public WindowThread {
- public:
-  void Run(const std::function<void()>& work) override { work(); }
-};
-
 // The ports stand-by uses, as the composition root hands them over.
 struct ServingPorts {
   StatusPanes& status;

@@ -3,6 +3,7 @@
 // user would have chosen.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -398,6 +399,12 @@ inline ParamInfo StandbyRecord(ParamInfo record, SourceType type, const std::str
   SetFieldText(record.param_name, ToUtf16(name));
   return record;
 }
+
+// The serve runs on the test's thread, which is the window's: lent work runs at once.
+class SameThread final : public WindowThread {
+ public:
+  void Run(const std::function<void()>& work) override { work(); }
+};
 
 struct ViewPortFakes {
   EventLog log_;

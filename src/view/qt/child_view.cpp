@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QScreen>
 
 #include "serving/standby_server.h"
@@ -101,13 +100,6 @@ void CChildView::Redraw() {
 
 void CChildView::Invalidate() {
   if (!serving_signal_)
-    update();
-}
-
-void CChildView::UpdateWhenDue() {
-  // While signals come fast, painting the view after each of them would take the thread the
-  // next one needs: the view is painted when the next picture is due, with what is current then.
-  if (PictureDue())
     update();
 }
 

@@ -112,8 +112,6 @@ class CChildView final : public QWidget,
   void FollowPicture(const PaintInputs& in, const QSize& size);
   // Takes the background's last stretch when it is of `frame` at `size`.
   void AdoptStretched(const std::shared_ptr<const FrameBitmap>& frame, const QSize& size);
-  // update() now, or when the pacer lets the next picture be stretched.
-  void UpdateWhenDue();
   // The panes and the thumb held while signals were served, and the picture with them.
   void ShowHeld();
   // Whether a new picture may be stretched now; if not, `next_picture_` is set for when it may.
