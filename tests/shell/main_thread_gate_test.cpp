@@ -343,8 +343,10 @@ TEST_F(GatedFrameTest, SignalsAndARecordWaitingForABoxAreServedInTheOrderTheyCam
 
 // A person moves the slider while the board raises a signal every 5 ms: the move runs in its
 // own turn between two signals, and the signals after it are served from the chosen picture on.
+// Bursts of signals follow one another until the move has run and once more after it, so signals
+// come on both sides of it however late the window gets to it.
 TEST_F(GatedFrameTest, ASliderJumpWhileSignalsComeEvery5msIsServedFromTheChosenPicture) {
-  constexpr int kPictures = 10, kSignals = 80, kChosen = 7;
+  constexpr int kPictures = 10, kBurst = 40;
   const auto grey = [](int picture) { return static_cast<std::uint8_t>(10 + 20 * picture); };
   std::ofstream list(dir_ / "ten.lst", std::ios::binary);
   list << "[VIEW SPEED]\r\n0100\r\n[BMP LIST]\r\nNum of list=" << kPictures << "\r\n";
@@ -358,27 +360,43 @@ TEST_F(GatedFrameTest, ASliderJumpWhileSignalsComeEvery5msIsServedFromTheChosenP
   auto* slider = frame_.window()->findChild<QSlider*>(QStringLiteral("200"));
   ASSERT_NE(slider, nullptr);
   ServingCore& core = frame_.task_signals();
-  auto storm = std::async(std::launch::async, [this] {
-    return emulator_.Tool("--timeout 20000 signal --board 0 --image 1 --count " +
-                          std::to_string(kSignals) + " --rate 200");
-  });
-  Pump([&] { return core.taken() >= 20; });
+  const std::string signals_of_a_burst =
+      "--timeout 20000 signal --board 0 --image 1 --rate 200 --count " + std::to_string(kBurst);
+  int raised = 0;
+  const auto burst = [&] {
+    raised += kBurst;
+    return std::async(std::launch::async,
+                      [this, &signals_of_a_burst] { return emulator_.Tool(signals_of_a_burst); });
+  };
+  auto storm = burst();
+  Pump([&] { return core.taken() >= 10; });
   std::uint64_t served_before = 0;
+  int chosen = 0;
   bool moved = false;
   QTimer::singleShot(0, [&] {  // the person's move, an event of the window like any other
-    slider->setValue(kChosen);
     served_before = core.taken();
+    // Five pictures away from where the list stands, and not where the thumb is shown, so that
+    // a move that is lost or lands elsewhere shows in the board's picture.
+    chosen = static_cast<int>((served_before + 5) % kPictures);
+    if (slider->value() == chosen)
+      chosen = (chosen + 1) % kPictures;
+    slider->setValue(chosen);
     moved = true;
   });
-  Pump([&] { return moved; });
-  Pump([&] { return storm.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-  ASSERT_EQ(storm.get().status, 0);
+  for (bool last = false;;) {
+    Pump([&] { return storm.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    ASSERT_EQ(storm.get().status, 0);
+    if (last)
+      break;
+    last = moved;
+    storm = burst();
+  }
   // The last answer reaches the board before its serve has ended.
-  Pump([&] { return core.taken() >= static_cast<std::uint64_t>(kSignals); });
-  ASSERT_EQ(core.taken(), static_cast<std::uint64_t>(kSignals));
-  ASSERT_LT(served_before, static_cast<std::uint64_t>(kSignals)) << "the move came too late";
-  const int served_after = kSignals - static_cast<int>(served_before);
-  EXPECT_EQ(BoardGrey(1), grey((kChosen + served_after - 1) % kPictures));
+  Pump([&] { return core.taken() >= static_cast<std::uint64_t>(raised); });
+  ASSERT_EQ(core.taken(), static_cast<std::uint64_t>(raised));
+  const int served_after = raised - static_cast<int>(served_before);
+  ASSERT_GE(served_after, kBurst);
+  EXPECT_EQ(BoardGrey(1), grey((chosen + served_after - 1) % kPictures));
 }
 
 // A record arriving while the stand-by settings dialog is open runs once the dialog has closed:
