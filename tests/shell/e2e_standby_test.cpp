@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -748,6 +749,16 @@ TEST_F(StatusEndToEndTest, AJournalPipeNobodyReadsNeverHoldsTheTool) {
         },
         500));
     EXPECT_LE(lost, 400u);
+    // The text form reads the host library's struct: the count is there too.
+    const HostStatus text = Status({"--board", "0"});
+    unsigned long long lost_in_text = 0;
+    const std::size_t journal_at = text.out.find("journal      " + pipe.string() + " (");
+    ASSERT_NE(journal_at, std::string::npos) << text.out;
+    EXPECT_EQ(std::sscanf(text.out.c_str() + journal_at + 14 + pipe.string().size(),
+                          "(%llu records lost)", &lost_in_text),
+              1)
+        << text.out;
+    EXPECT_GE(lost_in_text, lost);
     const auto closed = emulator_.Tool("--timeout 20000 close-request --board 0");
     EXPECT_NE(closed.output.find("status 0 error 0"), std::string::npos) << closed.output;
     EXPECT_EQ(tool_->Wait(), 0);

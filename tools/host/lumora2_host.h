@@ -198,6 +198,8 @@ typedef struct Lumora2Status {
   int32_t last_error;
   char journal[LUMORA2_STATUS_TEXT]; /* the journal's path; empty: no journal */
   int32_t pid;                       /* the tool's process id */
+  uint64_t journal_lost;             /* journal records the tool could not write (a full disk,
+                                        a pipe nobody reads) */
 } Lumora2Status;
 
 /* Asks the running lumora2 of `board` for its status: the window `window_title` when not NULL,

@@ -266,6 +266,7 @@ int lumora2_status(const char* window_title, int32_t board, int timeout_ms, Lumo
   }
   CopyText(status->journal, Get<std::string>(json, "journal", ""));
   status->pid = Get<int32_t>(json, "pid", 0);
+  status->journal_lost = Get<uint64_t>(json, "journal_lost", 0);
   return LUMORA2_OK;
 }
 

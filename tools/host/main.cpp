@@ -411,7 +411,10 @@ void PrintStatus(const Lumora2Status& s) {
                 s.last_error);
   else
     std::puts("last answer  -");
-  std::printf("journal      %s\n", s.journal[0] != '\0' ? s.journal : "off");
+  std::printf("journal      %s", s.journal[0] != '\0' ? s.journal : "off");
+  if (s.journal_lost > 0)
+    std::printf(" (%llu records lost)", static_cast<unsigned long long>(s.journal_lost));
+  std::putchar('\n');
 }
 
 int Status(int argc, char** argv) {
