@@ -75,4 +75,20 @@ SourcePosition ServedCamera::Position() const {
   return where;
 }
 
+std::string CameraCaptureName(std::uint32_t number) {
+  return FormatText("CapCam Capture%04u.bmp", number);
+}
+
+std::string ServedCamera::CaptureName(std::uint32_t number) const {
+  return CameraCaptureName(number);
+}
+
+bool ServedCamera::HasPicture() const {
+  return parts_.sources.camera.connected();
+}
+
+int ServedCamera::SavePicture(const std::filesystem::path& path) {
+  return parts_.sources.camera.SaveFrame(path);
+}
+
 }  // namespace lumora

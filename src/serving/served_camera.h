@@ -8,6 +8,9 @@
 
 namespace lumora {
 
+// "CapCam Capture%04u.bmp": the camera's screen captures.
+std::string CameraCaptureName(std::uint32_t number);
+
 class ServedCamera final : public ServedSource {
  public:
   // `writer` takes the camera's frames (null: every write fails with -1); it outlives this.
@@ -21,6 +24,9 @@ class ServedCamera final : public ServedSource {
   bool Advance(SignalAnswer& /*answer*/) override { return true; }
   ServedPicture DescribeWrite(std::int32_t image_id, std::int32_t result) const override;
   SourcePosition Position() const override;
+  std::string CaptureName(std::uint32_t number) const override;
+  bool HasPicture() const override;
+  int SavePicture(const std::filesystem::path& path) override;
 
  private:
   void ShowConnectFailure();

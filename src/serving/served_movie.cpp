@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/text_convert.h"
+#include "resources/string_table.h"
 #include "serving/advance_rules.h"
 #include "serving/slider_model.h"
 #include "serving/status_texts.h"
@@ -128,6 +129,22 @@ SourcePosition ServedMovie::Position() const {
     where.last_position = movie.stop_position();
   }
   return where;
+}
+
+std::string DataPlayCaptureName(std::uint32_t number) {
+  return FormatText("DataPlay Capture%04u.bmp", number);
+}
+
+std::string ServedMovie::CaptureName(std::uint32_t number) const {
+  return DataPlayCaptureName(number);
+}
+
+bool ServedMovie::HasPicture() const {
+  return parts_.sources.movie.opened();
+}
+
+int ServedMovie::SavePicture(const std::filesystem::path& path) {
+  return parts_.sources.movie.SaveFrame(path);
 }
 
 }  // namespace lumora

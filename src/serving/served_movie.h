@@ -7,6 +7,9 @@
 
 namespace lumora {
 
+// "DataPlay Capture%04u.bmp": the movie's screen captures.
+std::string DataPlayCaptureName(std::uint32_t number);
+
 class ServedMovie final : public ServedSource {
  public:
   explicit ServedMovie(const ServingParts& parts) : parts_(parts) {}
@@ -20,6 +23,9 @@ class ServedMovie final : public ServedSource {
   void PrepareNext() override;
   ServedPicture DescribeWrite(std::int32_t image_id, std::int32_t result) const override;
   SourcePosition Position() const override;
+  std::string CaptureName(std::uint32_t number) const override;
+  bool HasPicture() const override;
+  int SavePicture(const std::filesystem::path& path) override;
 
  private:
   // Stays in stand-by as a failed camera or list start does: every command but 32822 disabled,

@@ -1,12 +1,14 @@
 #pragma once
 // One operation table per kind of served source (image list or folder, movie, camera,
-// nothing): what stand-by does with the source, so that the serve reads the same whatever
-// the source is. Each table is built on the serving parts and keeps no state of its own; the
-// source, the list and the served state are where the parts keep them.
+// nothing): what stand-by and the screen capture do with the source, so that the serve and
+// the capture read the same whatever the source is. Each table is built on the serving parts and
+// keeps no state of its own; the source, the list and the served state are where the parts keep
+// them.
 //
 // Threads: the thread that serves (the one that answers the board), like the parts themselves.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -52,6 +54,14 @@ class ServedSource {
   // The journal's note of the picture just written to `image_id` with `result`.
   virtual ServedPicture DescribeWrite(std::int32_t image_id, std::int32_t result) const = 0;
   virtual SourcePosition Position() const = 0;
+
+  // The screen capture: the file name of capture `number`, empty when the source has none.
+  virtual std::string CaptureName(std::uint32_t /*number*/) const { return {}; }
+  // Whether a picture is on show to capture.
+  virtual bool HasPicture() const { return false; }
+  // Saves the picture on show as a BMP file at `path`: 0 saved; the source reports its own
+  // failure.
+  virtual int SavePicture(const std::filesystem::path& /*path*/) { return -1; }
 };
 
 // Nothing to serve (a record that names no source): every signal is answered 0, nothing is

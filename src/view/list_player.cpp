@@ -56,6 +56,19 @@ int ListPlayer::StartListPlayback() {
   return 0;
 }
 
+bool ListPlayer::Play() {
+  context_.command_states().capture = CommandState::kDisabled;
+  if (StartListPlayback() != 0)
+    return false;  // the reader has reported it; nothing else changes
+  ports_.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kDataPlay));
+  return true;
+}
+
+void ListPlayer::Stop() {
+  StopListPlayback();
+  context_.command_states().edit_list = CommandState::kEnabled;
+}
+
 void ListPlayer::StopListPlayback() {
   // The ticks run on this thread: once cancelled, none is running or can start, so the list can
   // go at once (no grace period for a tick in flight).

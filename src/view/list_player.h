@@ -14,11 +14,12 @@
 #include "sources/common/frame_recycler.h"
 #include "sources/pictures/picture_prefetcher.h"
 #include "view/list_timer.h"
+#include "view/played_source.h"
 #include "view/view_core.h"
 
 namespace lumora {
 
-class ListPlayer {
+class ListPlayer final : public PlayedSource {
  public:
   // The shortest period: 20 pictures a second.
   static constexpr std::chrono::milliseconds kMinPeriod{50};
@@ -55,14 +56,18 @@ class ListPlayer {
   };
   const PictureCounts& picture_counts() const { return counts_; }
 
+  // Data play's table: Play reads the list and starts the timer (the screen capture is disabled
+  // and the mode pane says data play); Stop stops it and enables the list's editing.
+  bool Play() override;
+  void Stop() override;
   // Pause 32775 for an image list, a toggle.
-  void TogglePause();
+  void TogglePause() override;
   // 32811 and 32812; the command states allow them only while paused.
   void StepForward();
   void StepBack();
   // The user moved the slider: while paused the picture is shown at once, while playing it
   // comes with the next tick.
-  void SliderMoved();
+  void SliderMoved() override;
 
  private:
   std::chrono::milliseconds Period() const { return PeriodFor(state_.list.speed_ms); }

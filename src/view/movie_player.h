@@ -5,11 +5,12 @@
 // The movie source plays by itself: at its end it stands on the last frame and the view does
 // not react (the state stays playing). Main thread only.
 
+#include "view/played_source.h"
 #include "view/view_core.h"
 
 namespace lumora {
 
-class MoviePlayer {
+class MoviePlayer final : public PlayedSource {
  public:
   explicit MoviePlayer(const ViewParts& parts)
       : context_(parts.context),
@@ -19,13 +20,13 @@ class MoviePlayer {
 
   // Play 32774 up to the common end; false when it stopped early (already playing, or the movie
   // could not be opened: reported, and the tool closes or stays stopped).
-  bool Play();
-  void TogglePause();
+  bool Play() override;
+  void TogglePause() override;
   // Stop 32776, the movie's own step: graph stopped at its start, released, slider gone.
-  void Stop();
+  void Stop() override;
   // The user moved the slider: seek there; a paused movie stays paused, and in stand-by the
   // movie is never run again by the slider.
-  void SliderMoved();
+  void SliderMoved() override;
 
  private:
   RunContext& context_;

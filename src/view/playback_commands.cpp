@@ -16,21 +16,20 @@ PlaybackCommands::~PlaybackCommands() {
   timer_->Cancel();  // no tick may reach the list player once it is gone
 }
 
-bool PlaybackCommands::Play() {
+PlayedSource& PlaybackCommands::Played() {
   switch (context_.settings().mode) {
     case SourceKind::kImageListOrFolder:
-      context_.command_states().capture = CommandState::kDisabled;
-      if (list_.StartListPlayback() != 0)
-        return true;  // the reader has reported it; nothing else changes
-      ports_.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kDataPlay));
-      break;
+      return list_;
     case SourceKind::kMovie:
-      if (!movie_.Play())
-        return true;
-      break;
+      return movie_;
     default:
-      break;  // the command is disabled there
+      return nothing_;
   }
+}
+
+bool PlaybackCommands::Play() {
+  if (!Played().Play())
+    return true;
   CommonEnd();
   return true;
 }
@@ -46,32 +45,13 @@ void PlaybackCommands::CommonEnd() {
 }
 
 bool PlaybackCommands::Pause() {
-  switch (context_.settings().mode) {
-    case SourceKind::kImageListOrFolder:
-      list_.TogglePause();
-      break;
-    case SourceKind::kMovie:
-      movie_.TogglePause();
-      break;
-    default:
-      break;
-  }
+  Played().TogglePause();
   return true;
 }
 
 bool PlaybackCommands::Stop() {
+  Played().Stop();
   CommandStates& states = context_.command_states();
-  switch (context_.settings().mode) {
-    case SourceKind::kImageListOrFolder:
-      list_.StopListPlayback();
-      states.edit_list = CommandState::kEnabled;
-      break;
-    case SourceKind::kMovie:
-      movie_.Stop();
-      break;
-    default:
-      break;
-  }
   state_.paused = false;
   states.open = CommandState::kEnabled;
   states.pause = CommandState::kDisabled;
@@ -96,16 +76,7 @@ bool PlaybackCommands::StepBack() {
 }
 
 void PlaybackCommands::SliderMoved() {
-  switch (context_.settings().mode) {
-    case SourceKind::kImageListOrFolder:
-      list_.SliderMoved();
-      break;
-    case SourceKind::kMovie:
-      movie_.SliderMoved();
-      break;
-    default:
-      break;
-  }
+  Played().SliderMoved();
 }
 
 }  // namespace lumora

@@ -1,7 +1,8 @@
 #pragma once
-// The view's playback engine: Play, Pause, Stop, the two steps and the slider, for the movie
-// (MoviePlayer) and the image list (ListPlayer) by `mode`, with the command states and status
-// texts they share. Plugged into the view's playback seam. Main thread only.
+// The view's playback engine: Play, Pause, Stop, the two steps and the slider, through the
+// operation table of the mode's source (played_source.h: the image list's ListPlayer, the
+// movie's MoviePlayer), with the command states and status texts they share. Plugged into the
+// view's playback seam. In a serving turn.
 
 #include <memory>
 
@@ -31,6 +32,8 @@ class PlaybackCommands final : public PlaybackEngine {
   const ListPlayer& list_player() const { return list_; }
 
  private:
+  // The table of the mode's source.
+  PlayedSource& Played();
   // What every successful Play ends with.
   void CommonEnd();
 
@@ -40,6 +43,7 @@ class PlaybackCommands final : public PlaybackEngine {
   std::unique_ptr<ListTimerPort> timer_;
   ListPlayer list_;
   MoviePlayer movie_;
+  NothingPlayed nothing_;
 };
 
 }  // namespace lumora

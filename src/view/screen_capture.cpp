@@ -8,8 +8,6 @@
 
 #include <system_error>
 
-#include "resources/string_table.h"
-
 namespace lumora {
 namespace {
 
@@ -52,36 +50,34 @@ std::filesystem::path CaptureFolder(const std::string& program_directory) {
   return folder;
 }
 
-std::string DataPlayCaptureName(std::uint32_t number) {
-  return FormatText("DataPlay Capture%04u.bmp", number);
-}
+ScreenCapture::ScreenCapture(const ViewParts& parts)
+    : context_(parts.context),
+      status_(parts.ports.status),
+      movie_table_(parts.serving()),
+      camera_table_(parts.serving(), nullptr) {}
 
-std::string CameraCaptureName(std::uint32_t number) {
-  return FormatText("CapCam Capture%04u.bmp", number);
+ScreenCapture::Captured& ScreenCapture::For(SourceKind mode) {
+  switch (mode) {
+    case SourceKind::kMovie:
+      return movie_;
+    case SourceKind::kCamera:
+      return camera_;
+    default:
+      return nothing_;
+  }
 }
 
 bool ScreenCapture::Capture() {
-  std::filesystem::path path;
-  int saved = -1;
-  bool had_frame = false;
-  switch (context_.settings().mode) {
-    case SourceKind::kMovie:
-      path = CaptureFolder(context_.identity().program_directory) /
-             DataPlayCaptureName(data_play_capture_count_++);
-      had_frame = sources_.movie.opened();
-      saved = sources_.movie.SaveFrame(path);
-      break;
-    case SourceKind::kCamera:
-      path = CaptureFolder(context_.identity().program_directory) /
-             CameraCaptureName(camera_capture_count_++);
-      had_frame = sources_.camera.connected();
-      saved = sources_.camera.SaveFrame(path);
-      break;
-    default:
-      return true;
-  }
+  Captured& captured = For(context_.settings().mode);
+  const std::string name = captured.source.CaptureName(captured.count);
+  if (name.empty())
+    return true;
+  ++captured.count;  // also for a capture that fails
+  const std::filesystem::path path = CaptureFolder(context_.identity().program_directory) / name;
+  const bool had_picture = captured.source.HasPicture();
+  const int saved = captured.source.SavePicture(path);
   // The file's name fits the message line; its folder shows when the pointer rests there.
-  if (saved == 0 && had_frame)
+  if (saved == 0 && had_picture)
     status_.SetStatusTextWithTip(status_pane::kMessage, path.filename().string(), path.string());
   return true;
 }

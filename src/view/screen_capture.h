@@ -1,15 +1,19 @@
 #pragma once
 // Screen capture 32804: saves the frame the movie (data play) or the camera (camera capture)
-// delivers as a numbered BMP file. Two counters, one per source, start at 0 with every run and
-// advance on every attempt, so a failed capture leaves a gap in the numbers. The sources write
-// the file and report their own failures; on success the status line names the file, with
-// its full path as the line's tip.
-// Main thread only.
+// delivers as a numbered BMP file, through the source's operation table (its capture name, its
+// picture, its save). Two counters, one per source, start at 0 with every run and advance on
+// every attempt, so a failed capture leaves a gap in the numbers. The sources write the file
+// and report their own failures; on success the status line names the file, with its full path
+// as the line's tip.
+// In a serving turn on the window's thread.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "serving/served_camera.h"
+#include "serving/served_movie.h"
+#include "serving/served_source.h"
 #include "view/view_core.h"
 #include "view/view_seams.h"
 
@@ -21,26 +25,32 @@ namespace lumora {
 // with a separator.
 std::filesystem::path CaptureFolder(const std::string& program_directory);
 
-// "DataPlay Capture%04u.bmp" and "CapCam Capture%04u.bmp".
-std::string DataPlayCaptureName(std::uint32_t number);
-std::string CameraCaptureName(std::uint32_t number);
-
 class ScreenCapture final : public ScreenCapturePort {
  public:
-  explicit ScreenCapture(const ViewParts& parts)
-      : context_(parts.context), sources_(parts.sources), status_(parts.ports.status) {}
+  explicit ScreenCapture(const ViewParts& parts);
 
   bool Capture() override;
 
-  std::uint32_t data_play_capture_count() const { return data_play_capture_count_; }
-  std::uint32_t camera_capture_count() const { return camera_capture_count_; }
+  std::uint32_t data_play_capture_count() const { return movie_.count; }
+  std::uint32_t camera_capture_count() const { return camera_.count; }
 
  private:
+  // A source's table and the number of its next capture.
+  struct Captured {
+    ServedSource& source;
+    std::uint32_t count = 0;
+  };
+  // The mode's source; a list shown in data play has no captures.
+  Captured& For(SourceKind mode);
+
   RunContext& context_;
-  MediaSources sources_;
   StatusPanes& status_;
-  std::uint32_t data_play_capture_count_ = 0;
-  std::uint32_t camera_capture_count_ = 0;
+  ServedMovie movie_table_;
+  ServedCamera camera_table_;
+  ServedNothing nothing_table_;
+  Captured movie_{movie_table_};
+  Captured camera_{camera_table_};
+  Captured nothing_{nothing_table_};
 };
 
 }  // namespace lumora

@@ -35,6 +35,11 @@ struct ViewParts {
   ModeController& modes;      // the entries into data play and camera capture
   ChildPlacement& placement;  // PlaceSlider
   PlaybackEngine& playback;   // ShowListFrame for the stand-by service
+
+  // What the serving layer's pieces are built from.
+  ServingParts serving() const {
+    return {context, state, capture, sources, ports.serving(), playback};
+  }
 };
 
 class ViewCore {
@@ -48,9 +53,7 @@ class ViewCore {
     return {context_, state_, capture_, sources_, ports_, modes_, placement_, seams_.playback};
   }
   // What the stand-by service is built from.
-  ServingParts serving_parts() {
-    return {context_, state_, capture_, sources_, ports_.serving(), seams_.playback};
-  }
+  ServingParts serving_parts() { return parts().serving(); }
   // Where the seams plug in (SeamSlots::...Plug).
   SeamSlots& seams() { return seams_; }
 
