@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "serving/serving_core.h"
 #include "support/qt_application.h"
@@ -192,6 +194,54 @@ TEST_F(ChildViewTest, ASignalTheServingCoreTakesReachesTheStandbyService) {
   const ServingTurn::WindowHold hold(turn);
   ASSERT_EQ(served->served.size(), 1u);
   EXPECT_EQ(std::memcmp(&served->served[0].record, &signal.record, sizeof signal.record), 0);
+}
+
+// Signals served faster than the screen shows frames: the window's thread is asked to show what
+// they changed about once a frame, not once a signal, and what the last one changed is shown.
+TEST_F(ChildViewTest, FastSignalsAskTheWindowToShowAboutOnceAFrameAndTheLastIsShown) {
+  ServingTurn* turn = ServingApplication::Turn();
+  ASSERT_NE(turn, nullptr);
+  ServingCore core(*turn);
+  (*context_)->settings().mode = SourceKind::kMovie;
+  ChildViewEnvironment environment{status_, close_, messages_, board_, nullptr, &files_};
+  environment.core = &core;
+  auto view = std::make_unique<CChildView>(**context_, environment);
+  // A service that writes the picture pane as a served list does.
+  class CountingStandby final : public StandbyService {
+   public:
+    explicit CountingStandby(StatusPanes& panes) : panes_(panes) {}
+    int StartStandby() override { return 0; }
+    void ServeTaskSignal(const TaskSignalEvent& event) override {
+      panes_.SetStatusText(status_pane::kPicture, "task " + std::to_string(event.record.task_id));
+    }
+
+   private:
+    StatusPanes& panes_;
+  };
+  {
+    const ServingTurn::WindowHold hold(turn);
+    view->core().seams().standby.Plug(
+        std::make_unique<CountingStandby>(view->core().parts().ports.status));
+  }
+  constexpr int kSignals = 40;
+  const auto start = std::chrono::steady_clock::now();
+  for (int task = 1; task <= kSignals; ++task) {
+    TaskSignalEvent signal;
+    signal.record.task_id = task;
+    core.Post(signal);
+    while (core.taken() < static_cast<std::uint64_t>(task))
+      QApplication::processEvents(QEventLoop::AllEvents, 1);
+    QApplication::processEvents();  // the window gets to every ask in between
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  const auto frames = std::chrono::duration_cast<std::chrono::milliseconds>(took).count() / 16;
+  EXPECT_LE(view->shows_asked(), static_cast<std::uint64_t>(frames + 3))
+      << kSignals << " signals in " << frames << " frames";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (status_.panes[status_pane::kPicture] != "task 40" &&
+         std::chrono::steady_clock::now() < until)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(status_.panes[status_pane::kPicture], "task 40");
 }
 
 TEST_F(ChildViewTest, CameraModeListsTheVirtualCamerasInControl201) {

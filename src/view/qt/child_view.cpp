@@ -66,7 +66,7 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
   core_->seams().standby.Plug(
       std::make_unique<StandbyServer>(core_->serving_parts(), environment.board_writer));
   next_picture_.setSingleShot(true);
-  connect(&next_picture_, &QTimer::timeout, this, [this] { ShowHeld(); });
+  connect(&next_picture_, &QTimer::timeout, this, [this] { ShowServedNow(); });
   setObjectName(QStringLiteral("view"));
   setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers everything
   setMouseTracking(true);
@@ -110,12 +110,10 @@ void CChildView::ShowHeld() {
 }
 
 bool CChildView::PictureDue() {
-  const qreal rate = screen() != nullptr ? screen()->refreshRate() : 0;
   DisplayPacer::Clock::duration wait{};
   {
     const std::lock_guard lock(pacer_mutex_);
-    pacer_.SetFrameInterval(
-        std::chrono::microseconds(static_cast<qint64>(1e6 / (rate >= 1 ? rate : 60))));
+    pacer_.SetFrameInterval(FrameInterval());
     wait = pacer_.WaitBeforeStretch(DisplayPacer::Clock::now());
   }
   if (wait == DisplayPacer::Clock::duration::zero())
@@ -145,15 +143,37 @@ void CChildView::ServeSignal(const TaskSignalEvent& event) {
   }
   // Answered: what the signal changed on screen follows with its picture, once for however
   // many signals are served before the window's thread comes to it.
-  if (!served_to_show_.exchange(true))
+  if (!served_to_show_.exchange(true)) {
+    ++shows_asked_;
     QMetaObject::invokeMethod(
         this, [this] { ShowServed(); }, Qt::QueuedConnection);
+  }
 }
 
 void CChildView::ShowServed() {
-  served_to_show_ = false;
+  // At most once a frame of the screen: until `next_picture_` shows it, the serves post nothing
+  // more, so a fast board costs the window's thread a turn a frame, not one a signal.
+  const DisplayPacer::Clock::duration wait =
+      last_served_show_ + FrameInterval() - DisplayPacer::Clock::now();
+  if (wait > DisplayPacer::Clock::duration::zero()) {
+    if (!next_picture_.isActive())
+      next_picture_.start(
+          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+    return;
+  }
   if (PictureDue())
-    ShowHeld();
+    ShowServedNow();
+}
+
+void CChildView::ShowServedNow() {
+  last_served_show_ = DisplayPacer::Clock::now();
+  served_to_show_ = false;  // in the window's turn: no serve changes what is shown below
+  ShowHeld();
+}
+
+DisplayPacer::Clock::duration CChildView::FrameInterval() const {
+  const qreal rate = screen() != nullptr ? screen()->refreshRate() : 0;
+  return std::chrono::microseconds(static_cast<qint64>(1e6 / (rate >= 1 ? rate : 60)));
 }
 
 void CChildView::resizeEvent(QResizeEvent* event) {

@@ -76,6 +76,9 @@ class CChildView final : public QWidget,
 
   // SignalServer: one task signal, answered; the window shows what it changed afterwards.
   void ServeSignal(const TaskSignalEvent& event) override;
+  // How many times serves have asked the window's thread to show what they changed (tests
+  // read it: at most about once a frame of the screen while signals come fast).
+  std::uint64_t shows_asked() const { return shows_asked_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -106,6 +109,10 @@ class CChildView final : public QWidget,
   PaintInputs TakePaintInputs() const;
   // Window's thread, after a served signal: shows what it changed when the picture is due.
   void ShowServed();
+  // Shows what the serves changed, now.
+  void ShowServedNow();
+  // One frame of the screen.
+  DisplayPacer::Clock::duration FrameInterval() const;
   void PaintPicture(QPainter& painter, const PaintInputs& in);
   // The picture on show at `size`: stretched here when the size is new or a user's command
   // showed it, in the background when a served signal did.
@@ -143,7 +150,10 @@ class CChildView final : public QWidget,
   // A task signal is being served (on the core's thread, in its turn): nothing is painted from
   // there; ShowServed shows it afterwards.
   bool serving_signal_ = false;
-  std::atomic<bool> served_to_show_{false};  // a ShowServed is on its way
+  // A ShowServed is on its way or `next_picture_` is set for it: serves post no other.
+  std::atomic<bool> served_to_show_{false};
+  std::atomic<std::uint64_t> shows_asked_{0};
+  DisplayPacer::Clock::time_point last_served_show_{};  // window's thread
   // The stretched list picture of the last paint, reused while picture and size stay.
   std::shared_ptr<const FrameBitmap> stretched_from_;
   QImage stretched_;
