@@ -130,6 +130,7 @@ double ThreadCpuSeconds() {
 class MemoryBoard final : public BoardImageWriter {
  public:
   std::int32_t WriteBMPImg(std::int32_t, std::optional<BoardImageRect>, const BitmapInfoHeader&,
+                           std::span<const std::uint8_t> /*colours*/,
                            std::span<const std::uint8_t> bits) override {
     memory_.resize(bits.size());
     std::memcpy(memory_.data(), bits.data(), bits.size());
@@ -165,7 +166,7 @@ struct FramePath {
       const double cpu_start = ThreadCpuSeconds();
       const auto wall_start = bench::Clock::now();
       served = converter->Convert(frame, sample) &&
-               board.WriteBMPImg(1, std::nullopt, converter->output_header(),
+               board.WriteBMPImg(1, std::nullopt, converter->output_header(), {},
                                  {sample.data(), converter->output_size()}) == 0;
       const double wall = bench::Seconds(bench::Clock::now() - wall_start);
       spent.cpu += ThreadCpuSeconds() - cpu_start;

@@ -53,6 +53,7 @@ class SilentMessagePort final : public MessagePort {
 class CopyingBoard final : public BoardImageWriter {
  public:
   std::int32_t WriteBMPImg(std::int32_t, std::optional<BoardImageRect>, const BitmapInfoHeader&,
+                           std::span<const std::uint8_t> /*colours*/,
                            std::span<const std::uint8_t> bits) override {
     memory_.resize(bits.size());
     std::memcpy(memory_.data(), bits.data(), bits.size());

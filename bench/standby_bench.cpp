@@ -34,6 +34,7 @@
 #include "qm720mul.h"
 #include "ratio_report.h"
 #include "serving/list_frame_writer.h"
+#include "sources/common/qm_board_image_writer.h"
 #include "sources/pictures/image_decoder.h"
 #include "view/board_session_link.h"
 
@@ -227,7 +228,8 @@ class IdealServer {
         continue;
       const lumora::FrameBitmap* picture = pictures_(record.image_id);
       const std::int32_t status =
-          picture == nullptr ? -1 : lumora::WriteListFrame(link_, *picture, record.image_id);
+          picture == nullptr ? -1
+                             : lumora::WriteListFrame(writer_, link_, *picture, record.image_id);
       link_.SignalRespons(record.task_id, status == 0 ? 0 : -1, 0);
     }
   }
@@ -239,6 +241,7 @@ class IdealServer {
   NoSink sink_;
   lumora::BoardSession session_{host_, messages_, no_reconnect_};
   lumora::BoardSessionLink link_{session_, sink_};
+  lumora::QmBoardImageWriter writer_{[this] { return session_.device(); }};
   QMHANDLE listener_ = 0;
   std::thread thread_;
 };

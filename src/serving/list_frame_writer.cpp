@@ -32,16 +32,21 @@ ListFrameHeader BuildListFrameHeader(const FrameBitmap& frame) {
   return bytes;
 }
 
-std::int32_t WriteListFrame(BoardLink& board, const FrameBitmap& frame, std::int32_t image_id) {
+std::int32_t WriteListFrame(BoardImageWriter& writer, BoardLink& board, const FrameBitmap& frame,
+                            std::int32_t image_id) {
   const std::int64_t rows_bytes =
       static_cast<std::int64_t>(frame.stride) * static_cast<std::int64_t>(frame.height);
   if (frame.width <= 0 || frame.height <= 0 || rows_bytes <= 0 ||
       static_cast<std::int64_t>(frame.pixels.size()) < rows_bytes)
     return -1;
-  const ListFrameHeader header = BuildListFrameHeader(frame);
+  const ListFrameHeader bytes = BuildListFrameHeader(frame);
+  const BitmapInfoHeader header =
+      BitmapInfoHeader::FromBytes(std::span<const std::uint8_t, BitmapInfoHeader::kSize>(
+          bytes.data(), BitmapInfoHeader::kSize));
   // The frame already holds its rows bottom-up, as the board takes them.
-  std::int32_t result = board.WriteBMPImg(
-      image_id, header, std::span(frame.pixels.data(), static_cast<std::size_t>(rows_bytes)));
+  std::int32_t result = writer.WriteBMPImg(
+      image_id, std::nullopt, header, std::span(bytes).subspan(BitmapInfoHeader::kSize),
+      std::span(frame.pixels.data(), static_cast<std::size_t>(rows_bytes)));
   if (result == 0)
     result = board.NotifyImageWritten(image_id);
   return result;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "serving/serving_ports.h"
+#include "sources/common/board_image_writer.h"
 #include "sources/common/frame_bitmap.h"
 
 namespace lumora {
@@ -19,8 +20,10 @@ using ListFrameHeader = std::array<std::uint8_t, 40 + 256 * 4>;
 // for any other depth; the rest stays zero.
 ListFrameHeader BuildListFrameHeader(const FrameBitmap& frame);
 
-// Writes `frame` into image `image_id` and, when written, notifies the board. 0, the write's
-// non-zero result, or -1 when the notification failed or the frame does not hold its rows.
-std::int32_t WriteListFrame(BoardLink& board, const FrameBitmap& frame, std::int32_t image_id);
+// Writes `frame` into image `image_id` through `writer` and, when written, notifies `board`. 0,
+// the write's non-zero result, or -1 when the notification failed or the frame does not hold
+// its rows.
+std::int32_t WriteListFrame(BoardImageWriter& writer, BoardLink& board, const FrameBitmap& frame,
+                            std::int32_t image_id);
 
 }  // namespace lumora

@@ -47,8 +47,9 @@ std::int32_t ServedList::ImagesPerSignal() const {
 
 std::int32_t ServedList::Write(std::int32_t image_id) {
   const ServedState& state = parts_.state;
-  return state.frame_bitmap ? WriteListFrame(parts_.ports.board, *state.frame_bitmap, image_id)
-                            : -1;
+  if (!state.frame_bitmap || writer_ == nullptr)
+    return -1;
+  return WriteListFrame(*writer_, parts_.ports.board, *state.frame_bitmap, image_id);
 }
 
 bool ServedList::Advances() const {

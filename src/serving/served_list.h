@@ -4,12 +4,15 @@
 
 #include "serving/served_source.h"
 #include "serving/serving_parts.h"
+#include "sources/common/board_image_writer.h"
 
 namespace lumora {
 
 class ServedList final : public ServedSource {
  public:
-  explicit ServedList(const ServingParts& parts) : parts_(parts) {}
+  // `writer` takes the pictures (null: every write fails with -1); it outlives this.
+  ServedList(const ServingParts& parts, BoardImageWriter* writer)
+      : parts_(parts), writer_(writer) {}
 
   // Reads the list file or scans the folder the record names, creates the slider and shows
   // the first picture.
@@ -28,6 +31,7 @@ class ServedList final : public ServedSource {
   std::string PicturePath(std::int32_t index) const;  // empty outside the list
 
   ServingParts parts_;
+  BoardImageWriter* writer_;
 };
 
 }  // namespace lumora

@@ -113,12 +113,8 @@ class BoardLink {
   // Starts a listener when none runs (the board opened if needed); a running one is kept.
   virtual void EnsureListener() = 0;
 
-  // Serving a task signal: the board library's calls on the session's device.
-  // `header_and_colours`: the 40-byte header followed by its colour table; `rows` bottom-up.
-  // 0 written, else the library's non-zero result.
-  virtual std::int32_t WriteBMPImg(std::int32_t image_id,
-                                   std::span<const std::uint8_t> header_and_colours,
-                                   std::span<const std::uint8_t> rows) = 0;
+  // Serving a task signal: the board library's calls on the session's device (the pictures
+  // themselves go through the BoardImageWriter).
   // The remote commands after a picture of a list or folder was written; 0 or -1.
   virtual std::int32_t NotifyImageWritten(std::int32_t image_id) = 0;
   // Element `element` of image `image_id`; 0 or less when it has none.

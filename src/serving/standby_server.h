@@ -25,10 +25,11 @@ namespace lumora {
 
 class StandbyServer final : public StandbyService {
  public:
-  // `writer` takes the camera's frames (null: camera writes fail with -1). Both outlive this.
+  // `writer` takes the pictures of every source but the movie, which writes through its own
+  // (null: those writes fail with -1). Both outlive this.
   StandbyServer(const ServingParts& parts, BoardImageWriter* writer)
       : parts_(parts),
-        list_(parts),
+        list_(parts, writer),
         movie_(parts),
         camera_(parts, writer),
         log_(MakeServedLog(parts)) {}

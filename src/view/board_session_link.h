@@ -16,11 +16,6 @@ class BoardSessionLink final : public BoardLink {
   void StopListener() override { session_.StopListener(); }
   void EnsureListener() override { session_.EnsureListener(sink_); }
 
-  std::int32_t WriteBMPImg(std::int32_t image_id, std::span<const std::uint8_t> header_and_colours,
-                           std::span<const std::uint8_t> rows) override {
-    return ::WriteBMPImg(session_.device(), image_id, nullptr, rows.data(),
-                         header_and_colours.data(), 0);
-  }
   std::int32_t NotifyImageWritten(std::int32_t image_id) override {
     return session_.NotifyImageWritten(image_id);
   }

@@ -335,8 +335,9 @@ TEST_F(StandbyEndToEndTest, ABurstOfSignalsIsAnsweredInOrderEachWithItsPicture) 
 TEST_F(StandbyEndToEndTest, HostRecordsRestartStandbyInAnyMode) {
   Launch("1", "0", "0");  // a virtual camera
   EXPECT_EQ(Signal(1).status, 0);
+  // A hung tool, not a slow one: the sanitizer builds take a few seconds for a restart.
   auto send = [&](const std::string& type, const std::string& name) {
-    Process host(dir_, {LUMORA2_HOST_PATH, "send", "--timeout", "10000", "0", type, name, "0", "0",
+    Process host(dir_, {LUMORA2_HOST_PATH, "send", "--timeout", "30000", "0", type, name, "0", "0",
                         "0", "8", "8", EventName() + "-send"});
     const int status = host.Wait();
     return std::make_pair(status, host.Stdout());

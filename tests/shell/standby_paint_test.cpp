@@ -63,6 +63,7 @@ class StandbyPaintTest : public ::testing::Test {
     context_->settings().capture_mode = 0;
     CMainFrame::Services services{.messages = messages_, .board = board_};
     services.files = &files_;
+    services.board_writer = &board_;
     services.save_settings = [] {};
     frame_ = std::make_unique<CMainFrame>(*context_, std::move(services));
     EXPECT_TRUE(frame_->Create());

@@ -82,6 +82,7 @@ class RecordingBoard final : public BoardImageWriter {
 
   std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> rect,
                            const BitmapInfoHeader& header,
+                           std::span<const std::uint8_t> /*colours*/,
                            std::span<const std::uint8_t> bits) override {
     Write write;
     write.image_id = image_id;

@@ -41,8 +41,7 @@ class StandbyPlaybackTest : public ::testing::Test, protected testing::ViewPortF
     timer_ = timer.get();
     core_.seams().playback.Plug(
         std::make_unique<PlaybackCommands>(core_.parts(), std::move(timer)));
-    core_.seams().standby.Plug(
-        std::make_unique<StandbyServer>(core_.serving_parts(), &camera_board_));
+    core_.seams().standby.Plug(std::make_unique<StandbyServer>(core_.serving_parts(), &board_));
   }
   ~StandbyPlaybackTest() override {
     core_.Destroy();
@@ -72,9 +71,7 @@ class StandbyPlaybackTest : public ::testing::Test, protected testing::ViewPortF
     core_.OnTaskSignal(event);
     return board_.responses.empty() ? Response{} : board_.responses.back();
   }
-  std::size_t WritesToTheBoard() const {
-    return board_.writes.size() + movie_board_.writes.size() + camera_board_.writes.size();
-  }
+  std::size_t WritesToTheBoard() const { return board_.writes.size() + movie_board_.writes.size(); }
   // Picture i is 2 x 2 at 24 bits with every byte i; `missing` are listed but not written.
   std::string ListFile(int count, std::vector<int> missing = {}) {
     std::string text =
@@ -105,7 +102,6 @@ class StandbyPlaybackTest : public ::testing::Test, protected testing::ViewPortF
   testing::TempDir dir_{"lumora2-standby-playback"};
   testing::TestRunContext context_;
   testing::RecordingBoard movie_board_;
-  testing::RecordingBoard camera_board_;
   DSFunction movie_{messages_, &movie_board_};
   DSFunctionCam camera_{messages_, ListSystemCameras};
   ViewCore core_{*context_, MediaSources{movie_, camera_}, ports_};

@@ -68,7 +68,7 @@ class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFak
           prepared_.push_back(index);
           answers_before_prepare_.push_back(static_cast<int>(board_.responses.size()));
         }));
-    core_->seams().standby.Plug(std::make_unique<StandbyServer>(core_->serving_parts(), nullptr));
+    core_->seams().standby.Plug(std::make_unique<StandbyServer>(core_->serving_parts(), &board_));
     core_->StartView();
     return *core_;
   }

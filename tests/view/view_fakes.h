@@ -13,6 +13,7 @@
 #include "core/param_info.h"
 #include "core/text_convert.h"
 #include "sources/camera/camera_video_surface.h"
+#include "sources/common/board_image_writer.h"
 #include "support/recording_message_port.h"
 #include "view/list_timer.h"
 #include "view/view_ports.h"
@@ -233,7 +234,9 @@ class FakeVideoWindows final : public VideoWindows {
   FakeCameraSurface camera;
 };
 
-class FakeBoardLink final : public BoardLink {
+// The board session and the picture writer in one: pictures a list, folder or camera writes are
+// recorded with the remote commands around them.
+class FakeBoardLink final : public BoardLink, public BoardImageWriter {
  public:
   explicit FakeBoardLink(EventLog& log) : log_(log) {}
   void Begin() override {
@@ -260,11 +263,13 @@ class FakeBoardLink final : public BoardLink {
     std::int32_t error = 0;
     bool operator==(const Response&) const = default;
   };
-  std::int32_t WriteBMPImg(std::int32_t image_id, std::span<const std::uint8_t> header_and_colours,
+  std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> /*rect*/,
+                           const BitmapInfoHeader& header, std::span<const std::uint8_t> colours,
                            std::span<const std::uint8_t> rows) override {
-    writes.push_back({image_id,
-                      {header_and_colours.begin(), header_and_colours.end()},
-                      {rows.begin(), rows.end()}});
+    const BitmapInfoHeader::Bytes head = header.ToBytes();
+    Write write{image_id, {head.begin(), head.end()}, {rows.begin(), rows.end()}};
+    write.header_and_colours.insert(write.header_and_colours.end(), colours.begin(), colours.end());
+    writes.push_back(std::move(write));
     if (write_result != 0)
       last_error = write_error;
     return write_result;

@@ -284,9 +284,9 @@ int DSFunctionCam::WriteFrameToBoard(BoardImageWriter& board, std::int32_t image
       return -1;
     }
     ExpandCompressedRange(expanded);
-    return board.WriteBMPImg(image_id, std::nullopt, video_info_, expanded);
+    return board.WriteBMPImg(image_id, std::nullopt, video_info_, {}, expanded);
   }
-  return board.WriteBMPImg(image_id, std::nullopt, video_info_, sample->bytes());
+  return board.WriteBMPImg(image_id, std::nullopt, video_info_, {}, sample->bytes());
 }
 
 int DSFunctionCam::SaveFrame(const std::filesystem::path& path) {

@@ -1,8 +1,10 @@
 #pragma once
-// The one board operation the frame sources need: writing a bitmap into board image memory.
-// Production code forwards to the board library's WriteBMPImg on the session's device handle;
-// tests record the writes.
+// The one board operation every source needs: writing a bitmap into board image memory (the
+// movie's and the camera's frames, the image list's and folder's pictures). Production code
+// forwards to the board library's WriteBMPImg on the session's device handle; tests record the
+// writes.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,12 +27,17 @@ struct BoardImageRect {
 class BoardImageWriter {
  public:
   virtual ~BoardImageWriter() = default;
+  // The most a colour table holds: 256 entries of 4 bytes.
+  static constexpr std::size_t kMaxColourBytes = 256 * 4;
+
   // Writes one frame into image `image_id`. rect: where it goes; none writes at the origin.
-  // header: the frame's bitmap header (16-, 24- and 32-bit frames carry no colour table).
-  // bits: the rows bottom-up, as the header describes them. Returns 0 when written, else the
-  // board library's non-zero result. Called in a serving turn (the serving core's, mostly).
+  // header: the frame's bitmap header. colours: the colour table that follows it (blue, green,
+  // red, reserved; at most kMaxColourBytes), empty for frames that carry none (16, 24 and 32
+  // bits). bits: the rows bottom-up, as the header describes them. Returns 0 when written, else
+  // the board library's non-zero result. Called in a serving turn (the serving core's, mostly).
   virtual std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> rect,
                                    const BitmapInfoHeader& header,
+                                   std::span<const std::uint8_t> colours,
                                    std::span<const std::uint8_t> bits) = 0;
 };
 

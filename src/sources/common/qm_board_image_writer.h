@@ -14,7 +14,7 @@ class QmBoardImageWriter final : public BoardImageWriter {
   explicit QmBoardImageWriter(std::function<QMHANDLE()> device) : device_(std::move(device)) {}
 
   std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> rect,
-                           const BitmapInfoHeader& header,
+                           const BitmapInfoHeader& header, std::span<const std::uint8_t> colours,
                            std::span<const std::uint8_t> bits) override;
 
  private:

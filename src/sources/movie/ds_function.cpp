@@ -552,7 +552,7 @@ int DSFunction::WriteFrameToBoard(std::int32_t image_id, const ParamInfo& param_
   if (board_ == nullptr)
     return -1;
   const BoardImageRect rect{param_info.sx, param_info.sy, param_info.xlng, param_info.ylng};
-  return board_->WriteBMPImg(image_id, rect, header, sample);
+  return board_->WriteBMPImg(image_id, rect, header, {}, sample);
 }
 
 std::int64_t DSFunction::current_frame_time_us() const {

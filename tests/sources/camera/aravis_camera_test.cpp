@@ -56,6 +56,7 @@ class FakeBoard final : public BoardImageWriter {
  public:
   std::int32_t WriteBMPImg(std::int32_t, std::optional<BoardImageRect>,
                            const BitmapInfoHeader& header,
+                           std::span<const std::uint8_t> /*colours*/,
                            std::span<const std::uint8_t> bits) override {
     ++writes;
     last_header = header;

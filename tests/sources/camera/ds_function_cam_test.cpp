@@ -43,6 +43,7 @@ class FakeBoard final : public BoardImageWriter {
  public:
   std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> rect,
                            const BitmapInfoHeader& header,
+                           std::span<const std::uint8_t> /*colours*/,
                            std::span<const std::uint8_t> bits) override {
     ++writes;
     last_image_id = image_id;
