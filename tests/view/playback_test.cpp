@@ -8,10 +8,12 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "resources/string_table.h"
 #include "serving/slider_model.h"
@@ -454,6 +456,26 @@ TEST(FrameRecyclerTest, MemoryReturnsOnlyWhenTheLastHolderLetsGo) {
   ASSERT_TRUE(fresh.Reshape(64, 64, 24));
   EXPECT_EQ(fresh.pixels.data(), memory);           // decoded into the same memory
   EXPECT_EQ(frames.Fresh().pixels.capacity(), 0u);  // given out once
+}
+
+// The picture on show, the one decoded ahead and the window's stretch let go of their memory at
+// different times: each comes back for a decode, a larger one first; one more than that is freed.
+TEST(FrameRecyclerTest, ASpareForEachHolderIsKeptAndTheLargestGoesOutFirst) {
+  constexpr int kHolders = 3;
+  FrameRecycler frames;
+  std::vector<std::shared_ptr<const FrameBitmap>> held;
+  for (int side = 8; side <= 8 * (kHolders + 1); side += 8)
+    held.push_back(frames.Share(*FrameBitmap::Create(side, side, 24)));
+  held.clear();  // all given back, the smallest one too many
+  std::size_t last = SIZE_MAX;
+  for (int i = 0; i < kHolders; ++i) {
+    const std::size_t capacity = frames.Fresh().pixels.capacity();
+    EXPECT_GT(capacity, 0u) << i;
+    EXPECT_LT(capacity, last) << i;
+    last = capacity;
+  }
+  EXPECT_GT(last, FrameBitmap::Create(8, 8, 24)->pixels.size());  // the smallest was freed
+  EXPECT_EQ(frames.Fresh().pixels.capacity(), 0u);
 }
 
 TEST(FrameRecyclerTest, APictureMayOutliveItsRecycler) {

@@ -1,5 +1,6 @@
 #include "sources/common/frame_recycler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -8,21 +9,37 @@
 namespace lumora {
 
 struct FrameRecycler::Pool {
-  // Keeps the larger of the spare and `pixels`; the other is freed outside the lock.
+  // Keeps `pixels` while fewer than kMaxSpares are kept, else in place of a smaller spare; what
+  // is not kept is freed outside the lock.
   void Give(std::vector<std::uint8_t> pixels) {
+    if (pixels.capacity() == 0)
+      return;
     std::lock_guard lock(mutex);
-    if (pixels.capacity() > spare.capacity())
-      std::swap(spare, pixels);
+    if (spares.size() < FrameRecycler::kMaxSpares) {
+      spares.push_back(std::move(pixels));
+      return;
+    }
+    auto smallest =
+        std::min_element(spares.begin(), spares.end(),
+                         [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    if (pixels.capacity() > smallest->capacity())
+      std::swap(*smallest, pixels);
   }
+  // The largest spare, or none.
   std::vector<std::uint8_t> Take() {
     std::lock_guard lock(mutex);
-    std::vector<std::uint8_t> taken = std::move(spare);
-    spare = {};
+    if (spares.empty())
+      return {};
+    auto largest = std::max_element(spares.begin(), spares.end(), [](const auto& a, const auto& b) {
+      return a.capacity() < b.capacity();
+    });
+    std::vector<std::uint8_t> taken = std::move(*largest);
+    spares.erase(largest);
     return taken;
   }
 
   std::mutex mutex;
-  std::vector<std::uint8_t> spare;  // under `mutex`
+  std::vector<std::vector<std::uint8_t>> spares;  // under `mutex`
 };
 
 // What a shared picture points into: the frame, and the way back to the pool.

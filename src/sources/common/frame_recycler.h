@@ -4,12 +4,14 @@
 // pictures only, not for every one.
 //
 // A picture is handed out read-only (Share) and its memory comes back only when its last holder
-// lets it go, so a picture being painted or written to the board is never decoded into. At most
-// one spare buffer is kept; a further one is freed.
+// lets it go, so a picture being painted or written to the board is never decoded into. A few
+// spare buffers are kept (the picture on show, the one decoded ahead and the window's stretch
+// each hold one, and give it back at different times); a further one is freed.
 //
 // Threads: any. The spare buffer is under the pool's own lock; a shared picture returns its
 // memory on the thread of its last holder.
 
+#include <cstddef>
 #include <memory>
 
 #include "sources/common/frame_bitmap.h"
@@ -18,6 +20,8 @@ namespace lumora {
 
 class FrameRecycler {
  public:
+  static constexpr std::size_t kMaxSpares = 3;
+
   FrameRecycler();
   FrameRecycler(const FrameRecycler&) = delete;
   FrameRecycler& operator=(const FrameRecycler&) = delete;
