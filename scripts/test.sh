@@ -51,10 +51,10 @@ if [ "${LUMORA_SKIP_TSAN:-0}" != 1 ]; then
   # other two builds do not.
   cmake -S . -B "$tsan_dir" -G Ninja -DLUMORA_TSAN=ON -DLUMORA_BENCH=OFF "${launcher[@]}" "$@"
   cmake --build "$tsan_dir" -j "$jobs" --target serving_core_tests journal_tests gate_tests \
-    frame_tests playback_tests movie_playback_tests shell_e2e_tests
+    frame_tests playback_tests movie_playback_tests shell_e2e_tests child_view_tests
   # Left out: the two tests that time a movie playing on its own against the wall clock, which
   # the sanitizer's slow-down makes miss frames (they run in the two builds above).
   ctest --test-dir "$tsan_dir" --output-on-failure -j "$jobs" -R \
-    'ServingCoreTest|JournalFileTest|ServedJournal|MainThreadGateTest|GatedFrameTest|MainFrameTest|StandbyPaint|PicturePrefetcherTest|StandbyPlaybackTest|PlaybackTest|StandbyEndToEndTest|StatusEndToEndTest' \
+    'ServingCoreTest|JournalFileTest|ServedJournal|MainThreadGateTest|GatedFrameTest|MainFrameTest|StandbyPaint|PicturePrefetcherTest|StandbyPlaybackTest|PlaybackTest|StandbyEndToEndTest|StatusEndToEndTest|ChildViewTest\.(ASignalTheServingCore|FastSignalsAsk)' \
     -E 'PlaybackTest\.(RunPlaysOnItsOwnAndPauseHoldsTheFrame|PlayingToTheEndStandsOnTheStopPosition)$'
 fi

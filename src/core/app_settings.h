@@ -90,6 +90,25 @@ inline void LeaveStandby(AppSettings& settings) {
   settings.wakeup_mode = WakeupMode::kNone;
 }
 
+// The mode (the kind of source the tool shows) changes only through these, each named for what
+// makes it change.
+// Data play entered (at start-up, from camera capture, out of stand-by), or a movie chosen in it.
+inline void EnterMovieMode(AppSettings& settings) {
+  settings.mode = SourceKind::kMovie;
+}
+// An image list chosen in data play.
+inline void EnterListMode(AppSettings& settings) {
+  settings.mode = SourceKind::kImageListOrFolder;
+}
+// Camera capture entered.
+inline void EnterCameraMode(AppSettings& settings) {
+  settings.mode = SourceKind::kCamera;
+}
+// Stand-by starts serving a source of `kind` (a movie, a list or folder, a camera).
+inline void ServeSourceKind(AppSettings& settings, SourceKind kind) {
+  settings.mode = kind;
+}
+
 // A folder named on the command line is served in stand-by, looping. A folder too long for
 // the record changes nothing and returns false.
 bool ApplyFolderRule(std::u16string_view folder, ParamInfo& param, AppSettings& settings);

@@ -18,7 +18,7 @@ int ServedCamera::Start() {
   ServedState& state = parts_.state;
   DSFunctionCam& camera = parts_.sources.camera;
   const ServingPorts& ports = parts_.ports;
-  context.settings().mode = SourceKind::kCamera;
+  ServeSourceKind(context.settings(), SourceKind::kCamera);
   camera.SetSettings(CameraSettingsFrom(context.settings()));
   if (camera.Init() != 0) {
     ShowConnectFailure();

@@ -19,7 +19,7 @@ int ServedList::Start() {
   RunContext& context = parts_.context;
   ServedState& state = parts_.state;
   const ServingPorts& ports = parts_.ports;
-  context.settings().mode = SourceKind::kImageListOrFolder;
+  ServeSourceKind(context.settings(), SourceKind::kImageListOrFolder);
   state.source_text = ToUtf8(FieldText(context.record().param_name));
   const int read =
       context.record().type == SourceType::kImageList

@@ -16,7 +16,7 @@ int ServedMovie::Start() {
   ServedState& state = parts_.state;
   DSFunction& movie = parts_.sources.movie;
   const ServingPorts& ports = parts_.ports;
-  context.settings().mode = SourceKind::kMovie;
+  ServeSourceKind(context.settings(), SourceKind::kMovie);
   state.source_text = ToUtf8(FieldText(context.record().param_name));
   if (movie.Init() != 0)
     return StartFailed();

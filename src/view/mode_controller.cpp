@@ -34,7 +34,7 @@ void ModeController::EnterDataPlayMode() {
   state_.source_failed = false;  // a failed stand-by start is behind us: layout runs again
   state_.strip_hot = true;
   state_.movie_open = state_.paused = state_.camera_connected = state_.list_shown = false;
-  context_.settings().mode = SourceKind::kMovie;
+  EnterMovieMode(context_.settings());
   SetModeEntryStates(context_.command_states(), CommandState::kEnabled);
   ports_.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kDataPlay));
   state_.source_text = LoadString(string_id::kOpenFilePrompt);
@@ -45,7 +45,7 @@ void ModeController::EnterCameraCaptureMode() {
   state_.source_failed = false;  // a failed stand-by start is behind us: layout runs again
   state_.strip_hot = state_.movie_open = state_.paused = false;
   state_.camera_connected = state_.list_shown = false;
-  context_.settings().mode = SourceKind::kCamera;
+  EnterCameraMode(context_.settings());
   SetModeEntryStates(context_.command_states(), CommandState::kDisabled);
   ports_.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kCameraCapture));
   state_.source_text.clear();

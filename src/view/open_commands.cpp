@@ -40,7 +40,7 @@ void OpenCommands::OpenMovie() {
   CommandStates& states = context_.command_states();
   states.play = CommandState::kEnabled;
   states.edit_list = CommandState::kDisabled;
-  context_.settings().mode = SourceKind::kMovie;
+  EnterMovieMode(context_.settings());
   states.stretch = Offered(states.stretch);  // stretching is offered for movies
   surface_.Redraw();
 }
@@ -50,7 +50,7 @@ void OpenCommands::OpenList() {
               string_id::kOpenImageListTitle))
     return;
   CommandStates& states = context_.command_states();
-  context_.settings().mode = SourceKind::kImageListOrFolder;
+  EnterListMode(context_.settings());
   states.play = CommandState::kEnabled;
   states.edit_list = CommandState::kEnabled;
   states.stretch = Withdrawn(states.stretch);  // not offered for image lists

@@ -41,6 +41,9 @@ class StandbyCommands {
  private:
   void Enter();
   void Leave();
+  // Lets go of the source the mode shows and what shows it (the slider, the data play window,
+  // the camera list), from stand-by or from any mode a host's record finds.
+  void ReleaseShownSource();
 
   RunContext& context_;
   ServedState& state_;
