@@ -55,6 +55,18 @@ class ChildViewTest : public ::testing::Test {
     return *view_;
   }
   QImage Grab() { return view_->grab().toImage(); }
+  // A view in data play that the serving core `core` serves through.
+  std::unique_ptr<CChildView> MakeServedView(ServingCore& core) {
+    (*context_)->settings().mode = SourceKind::kMovie;
+    ChildViewEnvironment environment{status_, close_, messages_, board_, nullptr, &files_};
+    environment.core = &core;
+    return std::make_unique<CChildView>(**context_, environment);
+  }
+  // `standby` becomes the view's stand-by service, in the window's turn as the view is used.
+  static void PlugStandby(CChildView& view, std::unique_ptr<StandbyService> standby) {
+    const ServingTurn::WindowHold hold(ServingApplication::Turn());
+    view.core().seams().standby.Plug(std::move(standby));
+  }
 
   std::unique_ptr<testing::TestRunContext> context_ = std::make_unique<testing::TestRunContext>();
   EventLog log_;
@@ -175,16 +187,10 @@ TEST_F(ChildViewTest, ASignalTheServingCoreTakesReachesTheStandbyService) {
   ServingTurn* turn = ServingApplication::Turn();
   ASSERT_NE(turn, nullptr);
   ServingCore core(*turn);
-  (*context_)->settings().mode = SourceKind::kMovie;
-  ChildViewEnvironment environment{status_, close_, messages_, board_, nullptr, &files_};
-  environment.core = &core;
-  auto view = std::make_unique<CChildView>(**context_, environment);
+  const std::unique_ptr<CChildView> view = MakeServedView(core);
   auto standby = std::make_unique<testing::FakeStandby>(log_);
   testing::FakeStandby* served = standby.get();
-  {
-    const ServingTurn::WindowHold hold(turn);
-    view->core().seams().standby.Plug(std::move(standby));
-  }
+  PlugStandby(*view, std::move(standby));
   TaskSignalEvent signal;
   signal.record.task_id = 3;
   signal.record.image_id = 4;
@@ -202,10 +208,7 @@ TEST_F(ChildViewTest, FastSignalsAskTheWindowToShowAboutOnceAFrameAndTheLastIsSh
   ServingTurn* turn = ServingApplication::Turn();
   ASSERT_NE(turn, nullptr);
   ServingCore core(*turn);
-  (*context_)->settings().mode = SourceKind::kMovie;
-  ChildViewEnvironment environment{status_, close_, messages_, board_, nullptr, &files_};
-  environment.core = &core;
-  auto view = std::make_unique<CChildView>(**context_, environment);
+  const std::unique_ptr<CChildView> view = MakeServedView(core);
   // A service that writes the picture pane as a served list does.
   class CountingStandby final : public StandbyService {
    public:
@@ -218,11 +221,7 @@ TEST_F(ChildViewTest, FastSignalsAskTheWindowToShowAboutOnceAFrameAndTheLastIsSh
    private:
     StatusPanes& panes_;
   };
-  {
-    const ServingTurn::WindowHold hold(turn);
-    view->core().seams().standby.Plug(
-        std::make_unique<CountingStandby>(view->core().parts().ports.status));
-  }
+  PlugStandby(*view, std::make_unique<CountingStandby>(view->core().parts().ports.status));
   constexpr int kSignals = 40;
   const auto start = std::chrono::steady_clock::now();
   for (int task = 1; task <= kSignals; ++task) {
