@@ -41,4 +41,10 @@ DisplayPacer::Clock::duration DisplayPacer::WaitBeforeStretch(Clock::time_point 
                    : wait;
 }
 
+DisplayPacer::Clock::duration DisplayPacer::WaitBeforeShow(Clock::time_point now) const {
+  const Clock::duration frame_wait =
+      last_show_ ? *last_show_ + frame_interval_ - now : Clock::duration::zero();
+  return std::max({frame_wait, WaitBeforeStretch(now), Clock::duration::zero()});
+}
+
 }  // namespace lumora

@@ -1,5 +1,6 @@
 // When a new picture may be stretched: every picture between slow signals, a small share of the
-// thread during a fast run of signals, and at once when the run ends.
+// thread during a fast run of signals, and at once when the run ends; what signals changed is
+// shown at most once a frame.
 #include "view/display_pacer.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,19 @@ TEST_F(DisplayPacerTest, TheLastPictureOfARunIsShownAsSoonAsTheSignalsStop) {
   const Clock::time_point quiet =
       At(milliseconds(510)) + DisplayPacer::kBusyGapInStretches * kStretch;
   EXPECT_EQ(pacer_.WaitBeforeStretch(quiet), Clock::duration::zero());
+}
+
+// What served signals changed is shown at most once a frame, and not before its picture's
+// stretch is due.
+TEST_F(DisplayPacerTest, WhatSignalsChangedIsShownAtMostOnceAFrame) {
+  EXPECT_EQ(pacer_.WaitBeforeShow(At(milliseconds(0))), Clock::duration::zero());
+  pacer_.Shown(At(milliseconds(0)));
+  EXPECT_EQ(pacer_.WaitBeforeShow(At(milliseconds(4))), milliseconds(12));
+  EXPECT_EQ(pacer_.WaitBeforeShow(At(milliseconds(16))), Clock::duration::zero());
+  // A stretch that is not due yet holds the show back too.
+  pacer_.Stretched(At(milliseconds(20)), kStretch);
+  pacer_.Shown(At(milliseconds(10)));
+  EXPECT_EQ(pacer_.WaitBeforeShow(At(milliseconds(27))), milliseconds(9));
 }
 
 }  // namespace

@@ -110,11 +110,15 @@ void CChildView::ShowHeld() {
 }
 
 bool CChildView::PictureDue() {
+  return DueNow(&DisplayPacer::WaitBeforeStretch);
+}
+
+bool CChildView::DueNow(PacerWait wait_before) {
   DisplayPacer::Clock::duration wait{};
   {
     const std::lock_guard lock(pacer_mutex_);
     pacer_.SetFrameInterval(FrameInterval());
-    wait = pacer_.WaitBeforeStretch(DisplayPacer::Clock::now());
+    wait = (pacer_.*wait_before)(DisplayPacer::Clock::now());
   }
   if (wait == DisplayPacer::Clock::duration::zero())
     return true;
@@ -151,22 +155,17 @@ void CChildView::ServeSignal(const TaskSignalEvent& event) {
 }
 
 void CChildView::ShowServed() {
-  // At most once a frame of the screen: until `next_picture_` shows it, the serves post nothing
-  // more, so a fast board costs the window's thread a turn a frame, not one a signal.
-  const DisplayPacer::Clock::duration wait =
-      last_served_show_ + FrameInterval() - DisplayPacer::Clock::now();
-  if (wait > DisplayPacer::Clock::duration::zero()) {
-    if (!next_picture_.isActive())
-      next_picture_.start(
-          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
-    return;
-  }
-  if (PictureDue())
+  // Not due: `next_picture_` shows it, and until then the serves post nothing more, so a fast
+  // board costs the window's thread a turn a frame of the screen, not one a signal.
+  if (DueNow(&DisplayPacer::WaitBeforeShow))
     ShowServedNow();
 }
 
 void CChildView::ShowServedNow() {
-  last_served_show_ = DisplayPacer::Clock::now();
+  {
+    const std::lock_guard lock(pacer_mutex_);
+    pacer_.Shown(DisplayPacer::Clock::now());
+  }
   served_to_show_ = false;  // in the window's turn: no serve changes what is shown below
   ShowHeld();
 }

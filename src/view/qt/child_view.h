@@ -111,6 +111,11 @@ class CChildView final : public QWidget,
   void ShowServed();
   // Shows what the serves changed, now.
   void ShowServedNow();
+  // Asks the pacer (`wait_before`: a stretch's or a show's); when the answer is later,
+  // `next_picture_` is set for then.
+  using PacerWait =
+      DisplayPacer::Clock::duration (DisplayPacer::*)(DisplayPacer::Clock::time_point) const;
+  bool DueNow(PacerWait wait_before);
   // One frame of the screen.
   DisplayPacer::Clock::duration FrameInterval() const;
   void PaintPicture(QPainter& painter, const PaintInputs& in);
@@ -153,7 +158,6 @@ class CChildView final : public QWidget,
   // A ShowServed is on its way or `next_picture_` is set for it: serves post no other.
   std::atomic<bool> served_to_show_{false};
   std::atomic<std::uint64_t> shows_asked_{0};
-  DisplayPacer::Clock::time_point last_served_show_{};  // window's thread
   // The stretched list picture of the last paint, reused while picture and size stay.
   std::shared_ptr<const FrameBitmap> stretched_from_;
   QImage stretched_;
