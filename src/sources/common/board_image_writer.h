@@ -32,9 +32,10 @@ class BoardImageWriter {
 
   // Writes one frame into image `image_id`. rect: where it goes; none writes at the origin.
   // header: the frame's bitmap header. colours: the colour table that follows it (blue, green,
-  // red, reserved; at most kMaxColourBytes), empty for frames that carry none (16, 24 and 32
-  // bits). bits: the rows bottom-up, as the header describes them. Returns 0 when written, else
-  // the board library's non-zero result. Called in a serving turn (the serving core's, mostly).
+  // red, reserved; at most kMaxColourBytes; entries past those the depth uses are not read),
+  // empty for frames that carry none (16, 24 and 32 bits). bits: the rows bottom-up, as the
+  // header describes them. Returns 0 when written, else the board library's non-zero result.
+  // Called in a serving turn (the serving core's, mostly).
   virtual std::int32_t WriteBMPImg(std::int32_t image_id, std::optional<BoardImageRect> rect,
                                    const BitmapInfoHeader& header,
                                    std::span<const std::uint8_t> colours,
