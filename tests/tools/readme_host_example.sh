@@ -13,8 +13,15 @@ board=$5
 picture=$6
 work=$(mktemp -d)
 pids=()
+# The tool and the emulator write into $work as they end (settings, sockets), so the folder is
+# removed only once every process started here is gone.
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do # the tool is the example's child, not ours: it is polled
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
