@@ -42,6 +42,7 @@
 #include "support/test_run_context.h"
 #include "view/playback_commands.h"
 #include "view/qt/child_view.h"
+#include "view/view_assembly.h"
 #include "view/view_fakes.h"
 
 namespace {
@@ -208,10 +209,6 @@ void BM_List(benchmark::State& state) {
 // The list engine alone, ticked by hand, with every port a fake.
 struct ListEngineUnderTest : lumora::testing::ViewPortFakes {
   explicit ListEngineUnderTest(const std::string& list) {
-    auto timer = std::make_unique<lumora::testing::FakeListTimer>();
-    ticks = timer.get();
-    core.seams().playback.Plug(
-        std::make_unique<lumora::PlaybackCommands>(core.parts(), std::move(timer)));
     core.StartView();
     files_.answers.push_back(list);
     core.OnCommand(lumora::CommandId::kOpenList);
@@ -219,11 +216,24 @@ struct ListEngineUnderTest : lumora::testing::ViewPortFakes {
   }
   ~ListEngineUnderTest() { core.Destroy(); }
 
+  // The playback commands on a timer ticked by hand.
+  lumora::ViewSeamMakers Makers() {
+    lumora::ViewSeamMakers makers;
+    makers.playback = [this](const lumora::ViewShared& shared) {
+      auto timer = std::make_unique<lumora::testing::FakeListTimer>();
+      ticks = timer.get();
+      return std::make_unique<lumora::PlaybackCommands>(lumora::PlaybackPartsOf(shared),
+                                                        std::move(timer));
+    };
+    return makers;
+  }
+
   lumora::testing::TestRunContext context;
   lumora::DSFunction movie{messages_, nullptr};
   lumora::DSFunctionCam camera{messages_};
-  lumora::ViewCore core{*context, lumora::MediaSources{movie, camera}, ports_};
-  lumora::testing::FakeListTimer* ticks = nullptr;
+  lumora::testing::FakeListTimer* ticks = nullptr;  // before the view, whose maker sets it
+  lumora::ViewAssembly view{*context, lumora::MediaSources{movie, camera}, ports_, Makers()};
+  lumora::ViewCore& core = view.core();
 };
 
 void BM_ListSwap(benchmark::State& state) {

@@ -29,12 +29,12 @@ void ShowPlainBox(MessagePort& messages, const std::string& text) {
 
 }  // namespace
 
-ListPlayer::ListPlayer(const ViewParts& parts, ListTimerPort& timer)
+ListPlayer::ListPlayer(const PlaybackParts& parts, PlaybackEngine& commands, ListTimerPort& timer)
     : context_(parts.context),
       state_(parts.state),
       ports_(parts.ports),
       placement_(parts.placement),
-      commands_(parts.playback),
+      commands_(commands),
       timer_(timer) {
   timer_.SetTickHandler([this] { ShowListFrame(); });
 }

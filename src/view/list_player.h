@@ -15,7 +15,7 @@
 #include "sources/pictures/picture_prefetcher.h"
 #include "view/list_timer.h"
 #include "view/played_source.h"
-#include "view/view_core.h"
+#include "view/view_seams.h"
 
 namespace lumora {
 
@@ -24,9 +24,9 @@ class ListPlayer final : public PlayedSource {
   // The shortest period: 20 pictures a second.
   static constexpr std::chrono::milliseconds kMinPeriod{50};
 
-  // `parts.playback` is the view's playback seam: a picture that cannot be read runs its Stop or
-  // Pause command. The timer's ticks call ShowListFrame.
-  ListPlayer(const ViewParts& parts, ListTimerPort& timer);
+  // `commands` are the playback commands this player belongs to: a picture that cannot be read
+  // runs their Stop or Pause. The timer's ticks call ShowListFrame.
+  ListPlayer(const PlaybackParts& parts, PlaybackEngine& commands, ListTimerPort& timer);
   ListPlayer(const ListPlayer&) = delete;
   ListPlayer& operator=(const ListPlayer&) = delete;
 
@@ -79,7 +79,7 @@ class ListPlayer final : public PlayedSource {
 
   RunContext& context_;
   ServedState& state_;
-  ViewPorts ports_;
+  PlaybackPorts ports_;
   ChildPlacement& placement_;
   PlaybackEngine& commands_;
   ListTimerPort& timer_;

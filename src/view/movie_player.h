@@ -6,17 +6,13 @@
 // not react (the state stays playing). Main thread only.
 
 #include "view/played_source.h"
-#include "view/view_core.h"
 
 namespace lumora {
 
 class MoviePlayer final : public PlayedSource {
  public:
-  explicit MoviePlayer(const ViewParts& parts)
-      : context_(parts.context),
-        state_(parts.state),
-        movie_(parts.sources.movie),
-        ports_(parts.ports) {}
+  explicit MoviePlayer(const PlaybackParts& parts)
+      : context_(parts.context), state_(parts.state), movie_(parts.movie), ports_(parts.ports) {}
 
   // Play 32774 up to the common end; false when it stopped early (already playing, or the movie
   // could not be opened: reported, and the tool closes or stays stopped).
@@ -32,7 +28,7 @@ class MoviePlayer final : public PlayedSource {
   RunContext& context_;
   ServedState& state_;
   DSFunction& movie_;
-  ViewPorts ports_;
+  PlaybackPorts ports_;
 };
 
 }  // namespace lumora

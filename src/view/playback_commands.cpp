@@ -4,12 +4,12 @@
 
 namespace lumora {
 
-PlaybackCommands::PlaybackCommands(const ViewParts& parts, std::unique_ptr<ListTimerPort> timer)
+PlaybackCommands::PlaybackCommands(const PlaybackParts& parts, std::unique_ptr<ListTimerPort> timer)
     : context_(parts.context),
       state_(parts.state),
       ports_(parts.ports),
       timer_(std::move(timer)),
-      list_(parts, *timer_),
+      list_(parts, *this, *timer_),
       movie_(parts) {}
 
 PlaybackCommands::~PlaybackCommands() {

@@ -1,22 +1,21 @@
 #pragma once
 // The view's playback engine: Play, Pause, Stop, the two steps and the slider, through the
 // operation table of the mode's source (played_source.h: the image list's ListPlayer, the
-// movie's MoviePlayer), with the command states and status texts they share. Plugged into the
-// view's playback seam. In a serving turn.
+// movie's MoviePlayer), with the command states and status texts they share: the view's
+// playback seam. In a serving turn.
 
 #include <memory>
 
 #include "view/list_player.h"
 #include "view/list_timer.h"
 #include "view/movie_player.h"
-#include "view/view_core.h"
 #include "view/view_seams.h"
 
 namespace lumora {
 
 class PlaybackCommands final : public PlaybackEngine {
  public:
-  PlaybackCommands(const ViewParts& parts, std::unique_ptr<ListTimerPort> timer);
+  PlaybackCommands(const PlaybackParts& parts, std::unique_ptr<ListTimerPort> timer);
   ~PlaybackCommands() override;
 
   bool Play() override;
@@ -39,7 +38,7 @@ class PlaybackCommands final : public PlaybackEngine {
 
   RunContext& context_;
   ServedState& state_;
-  ViewPorts ports_;
+  PlaybackPorts ports_;
   std::unique_ptr<ListTimerPort> timer_;
   ListPlayer list_;
   MoviePlayer movie_;

@@ -4,7 +4,33 @@
 // that Play, Pause, Stop and the slider read the same whatever the source is.
 // In a serving turn on the window's thread.
 
+#include "core/run_context.h"
+#include "serving/served_state.h"
+#include "serving/serving_ports.h"
+#include "sources/movie/ds_function.h"
+#include "view/child_placement.h"
+
 namespace lumora {
+
+// The ports data play's sources and commands use.
+struct PlaybackPorts {
+  StatusPanes& status;
+  ViewSurface& surface;
+  CloseRequestPort& close;
+  MessagePort& messages;
+  SliderPort& slider;
+  VideoWindows& video_windows;
+  WindowThread& window_thread;
+};
+
+// What data play's sources and commands are built from; all of it outlives them.
+struct PlaybackParts {
+  RunContext& context;
+  ServedState& state;
+  DSFunction& movie;
+  PlaybackPorts ports;
+  ChildPlacement& placement;
+};
 
 class PlayedSource {
  public:

@@ -50,11 +50,11 @@ std::filesystem::path CaptureFolder(const std::string& program_directory) {
   return folder;
 }
 
-ScreenCapture::ScreenCapture(const ViewParts& parts)
+ScreenCapture::ScreenCapture(const ServingParts& parts)
     : context_(parts.context),
       status_(parts.ports.status),
-      movie_table_(parts.serving()),
-      camera_table_(parts.serving(), nullptr) {}
+      movie_table_(parts),
+      camera_table_(parts, nullptr) {}
 
 ScreenCapture::Captured& ScreenCapture::For(SourceKind mode) {
   switch (mode) {

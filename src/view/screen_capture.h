@@ -14,7 +14,6 @@
 #include "serving/served_camera.h"
 #include "serving/served_movie.h"
 #include "serving/served_source.h"
-#include "view/view_core.h"
 #include "view/view_seams.h"
 
 namespace lumora {
@@ -27,7 +26,7 @@ std::filesystem::path CaptureFolder(const std::string& program_directory);
 
 class ScreenCapture final : public ScreenCapturePort {
  public:
-  explicit ScreenCapture(const ViewParts& parts);
+  explicit ScreenCapture(const ServingParts& parts);
 
   bool Capture() override;
 

@@ -4,17 +4,21 @@
 
 namespace lumora {
 
-ViewCore::ViewCore(RunContext& context, MediaSources sources, const ViewPorts& ports)
-    : context_(context),
-      sources_(sources),
-      ports_(ports),
-      cameras_(context, state_, sources.camera, ports),
-      placement_(context, state_, sources, ports),
-      hot_strip_(context, state_, ports.surface),
-      open_commands_(context, state_, ports.files, ports.surface),
-      options_(context, capture_, sources, placement_, seams_.capture_mode_dialog),
-      modes_(context, state_, capture_, sources, ports, cameras_, seams_.playback, seams_.standby),
-      standby_commands_(context, state_, sources, ports, modes_, placement_,
+ViewCore::ViewCore(const ViewShared& shared, ViewSeams seams)
+    : context_(shared.context),
+      sources_(shared.sources),
+      ports_(shared.ports),
+      seams_(seams),
+      state_(shared.state),
+      capture_(shared.capture),
+      placement_(shared.placement),
+      cameras_(context_, state_, sources_.camera, ports_),
+      hot_strip_(context_, state_, ports_.surface),
+      open_commands_(context_, state_, ports_.files, ports_.surface),
+      options_(context_, capture_, sources_, placement_, seams_.capture_mode_dialog),
+      modes_(context_, state_, capture_, sources_, ports_, cameras_, seams_.playback,
+             seams_.standby),
+      standby_commands_(context_, state_, sources_, ports_, modes_, placement_,
                         {seams_.standby, seams_.standby_dialog, seams_.playback}) {}
 
 void ViewCore::StartView() {

@@ -1,9 +1,10 @@
 #pragma once
-// The view's logic put together (CChildView less its window): the shown state, the
-// pieces that decide, and the seams their work goes through. The widget (view/qt/child_view.h)
-// implements the ports, forwards every command and window event here and paints what the
-// display layout says. Called in a serving turn only (serving/serving_turn.h): the window's
-// thread during its events, the serving core's for a task signal.
+// The view's commands and window events (CChildView less its window): the pieces that decide,
+// given the shown state, the placement of the children and the seams their work goes through
+// (view_assembly.h builds all of it). The widget (view/qt/child_view.h) implements the ports,
+// forwards every command and window event here and paints what the display layout says. Called
+// in a serving turn only (serving/serving_turn.h): the window's thread during its events, the
+// serving core's for a task signal.
 
 #include <memory>
 
@@ -19,43 +20,28 @@
 #include "view/mode_controller.h"
 #include "view/open_commands.h"
 #include "view/option_commands.h"
-#include "view/seam_slots.h"
 #include "view/standby_commands.h"
 #include "view/view_ports.h"
+#include "view/view_seams.h"
 
 namespace lumora {
 
-// What a seam's implementation may be built from; all of it outlives every seam.
-struct ViewParts {
+// What the view's logic shares: the run context, the shown state, the capture settings, the
+// sources, the ports and the placement of the children. All of it outlives the view's pieces.
+struct ViewShared {
   RunContext& context;
   ServedState& state;
   CaptureSettings& capture;
   MediaSources sources;
   const ViewPorts& ports;
-  ModeController& modes;      // the entries into data play and camera capture
-  ChildPlacement& placement;  // PlaceSlider
-  PlaybackEngine& playback;   // ShowListFrame for the stand-by service
-
-  // What the serving layer's pieces are built from.
-  ServingParts serving() const {
-    return {context, state, capture, sources, ports.serving(), playback};
-  }
+  ChildPlacement& placement;
 };
 
 class ViewCore {
  public:
-  // Every seam starts as its Null implementation; plug the real ones in before StartView.
-  ViewCore(RunContext& context, MediaSources sources, const ViewPorts& ports);
+  ViewCore(const ViewShared& shared, ViewSeams seams);
   ViewCore(const ViewCore&) = delete;
   ViewCore& operator=(const ViewCore&) = delete;
-
-  ViewParts parts() {
-    return {context_, state_, capture_, sources_, ports_, modes_, placement_, seams_.playback};
-  }
-  // What the stand-by service is built from.
-  ServingParts serving_parts() { return parts().serving(); }
-  // Where the seams plug in (SeamSlots::...Plug).
-  SeamSlots& seams() { return seams_; }
 
   void StartView();
   // A command from the menu, the toolbar or the keyboard. False when the view does not handle
@@ -66,8 +52,6 @@ class ViewCore {
   int RestartStandbyForHost() { return standby_commands_.RestartForHost(); }
   // The live status for a host's status request (JSON); empty without a stand-by service.
   std::string DescribeServing() { return seams_.standby.DescribeServing(); }
-  // The task signal the listener posted, handed on unchanged.
-  void OnTaskSignal(const TaskSignalEvent& event) { seams_.standby.ServeTaskSignal(event); }
   void OnSliderMoved() { seams_.playback.SliderMoved(); }
 
   // Window events.
@@ -88,11 +72,11 @@ class ViewCore {
   RunContext& context_;
   MediaSources sources_;
   const ViewPorts& ports_;
-  SeamSlots seams_;
-  ServedState state_;
-  CaptureSettings capture_;
+  ViewSeams seams_;
+  ServedState& state_;
+  CaptureSettings& capture_;
+  ChildPlacement& placement_;
   CameraCommands cameras_;
-  ChildPlacement placement_;
   HotStrip hot_strip_;
   OpenCommands open_commands_;
   OptionCommands options_;

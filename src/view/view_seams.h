@@ -5,9 +5,10 @@
 //
 // The Null implementations answer "not handled" or failure, so that a command whose piece is
 // missing (a test that builds the view alone) does its own part up to the seam and no further.
-// Main thread only.
+// In a serving turn.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "board/task_signal.h"
@@ -121,6 +122,23 @@ class NullListEditor final : public ListEditorPort {
  public:
   DialogAnswer CreateImageList() override { return DialogAnswer::kUnavailable; }
   DialogAnswer EditImageList(const std::string&) override { return DialogAnswer::kUnavailable; }
+};
+
+// The three dialogs, as their maker builds them; a null one stands for its Null implementation.
+struct ViewDialogs {
+  std::unique_ptr<StandbySettingsDialogPort> standby_settings;
+  std::unique_ptr<CaptureModeDialogPort> capture_mode;
+  std::unique_ptr<ListEditorPort> list_editor;
+};
+
+// Every seam of the view, as the composition root built them (view_assembly.h).
+struct ViewSeams {
+  PlaybackEngine& playback;
+  StandbyService& standby;
+  ScreenCapturePort& capture;
+  StandbySettingsDialogPort& standby_dialog;
+  CaptureModeDialogPort& capture_mode_dialog;
+  ListEditorPort& list_editor;
 };
 
 }  // namespace lumora

@@ -68,9 +68,11 @@ class FrameDialogsTest : public ::testing::Test {
     CMainFrame::Services services{.messages = messages_, .board = board_};
     services.files = &files_;
     services.save_settings = [] {};
-    services.plug_seams = [this](ViewCore& core) {
-      PlugDialogSeams(core.seams(), *context_, messages_, frame_->view());
-      core.seams().standby.Plug(std::make_unique<RecordingStandby>(*context_, started_));
+    services.dialogs = [this](QWidget* owner) {
+      return MakeDialogSeams(*context_, messages_, owner);
+    };
+    services.seams.standby = [this](const ServingParts&) {
+      return std::make_unique<RecordingStandby>(*context_, started_);
     };
     services.english_module = LUMORA_ENGLISH_MODULE;
     frame_ = std::make_unique<CMainFrame>(*context_, std::move(services));

@@ -47,7 +47,7 @@ using testing::k3;
 // The command states as playback sets them (nothing is played here).
 class PlaybackStandIn final : public PlaybackEngine {
  public:
-  explicit PlaybackStandIn(ViewParts parts) : parts_(parts) {}
+  explicit PlaybackStandIn(const ViewShared& parts) : parts_(parts) {}
   bool Play() override {
     CommandStates& s = parts_.context.command_states();
     s.capture = parts_.context.settings().mode == SourceKind::kMovie ? k0 : k2;
@@ -76,13 +76,13 @@ class PlaybackStandIn final : public PlaybackEngine {
   int ShowListFrame() override { return 0; }
 
  private:
-  ViewParts parts_;
+  ViewShared parts_;
 };
 
 // StartStandby as far as the command states and the mode go.
 class StandbyStandIn final : public StandbyService {
  public:
-  explicit StandbyStandIn(ViewParts parts, std::vector<TaskSignalEvent>& served)
+  explicit StandbyStandIn(const ServingParts& parts, std::vector<TaskSignalEvent>& served)
       : parts_(parts), served_(served) {}
   int StartStandby() override {
     CommandStates& s = parts_.context.command_states();
@@ -110,7 +110,7 @@ class StandbyStandIn final : public StandbyService {
   void ServeTaskSignal(const TaskSignalEvent& event) override { served_.push_back(event); }
 
  private:
-  ViewParts parts_;
+  ServingParts parts_;
   std::vector<TaskSignalEvent>& served_;
 };
 
@@ -131,9 +131,11 @@ class FrameHarness {
     services.files = &files_;
     if (!real_save)
       services.save_settings = [this] { ++saves_; };
-    services.plug_seams = [this](ViewCore& core) {
-      core.seams().playback.Plug(std::make_unique<PlaybackStandIn>(core.parts()));
-      core.seams().standby.Plug(std::make_unique<StandbyStandIn>(core.parts(), served_));
+    services.seams.playback = [](const ViewShared& parts) {
+      return std::make_unique<PlaybackStandIn>(parts);
+    };
+    services.seams.standby = [this](const ServingParts& parts) {
+      return std::make_unique<StandbyStandIn>(parts, served_);
     };
     frame_ = std::make_unique<CMainFrame>(*context_, std::move(services));
     EXPECT_TRUE(frame_->Create());
@@ -388,8 +390,8 @@ TEST_F(MainFrameTest, TheServingCoreHandsTheListenersSignalsToTheViewUnchanged) 
   CMainFrame::Services services{.messages = messages_, .board = board_};
   services.files = &files_;
   services.save_settings = [this] { ++saves_; };
-  services.plug_seams = [this](ViewCore& core) {
-    core.seams().standby.Plug(std::make_unique<StandbyStandIn>(core.parts(), served_));
+  services.seams.standby = [this](const ServingParts& parts) {
+    return std::make_unique<StandbyStandIn>(parts, served_);
   };
   services.core = serving.get();
   frame_ = std::make_unique<CMainFrame>(*context_, std::move(services));

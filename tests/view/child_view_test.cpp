@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "serving/serving_core.h"
@@ -45,27 +46,28 @@ class ChildViewTest : public ::testing::Test {
     if (lang != 0)
       context_ = std::make_unique<testing::TestRunContext>(lang);
     (*context_)->settings().mode = mode;
-    view_ = std::make_unique<CChildView>(
-        **context_, ChildViewEnvironment{status_, close_, messages_, board_, nullptr, &files_});
-    auto standby = std::make_unique<testing::FakeStandby>(log_);
-    standby_ = standby.get();
-    view_->core().seams().standby.Plug(std::move(standby));
+    ChildViewEnvironment environment{status_, close_, messages_, board_, nullptr, &files_};
+    environment.seams.standby = [this](const ServingParts&) {
+      auto standby = std::make_unique<testing::FakeStandby>(log_);
+      standby_ = standby.get();
+      return standby;
+    };
+    view_ = std::make_unique<CChildView>(**context_, environment);
     view_->resize(size);
     view_->StartView();
     return *view_;
   }
   QImage Grab() { return view_->grab().toImage(); }
-  // A view in data play that the serving core `core` serves through.
-  std::unique_ptr<CChildView> MakeServedView(ServingCore& core) {
+  // A view in data play that the serving core `core` serves through, to the stand-by service
+  // `standby` makes.
+  std::unique_ptr<CChildView> MakeServedView(
+      ServingCore& core,
+      std::function<std::unique_ptr<StandbyService>(const ServingParts&)> standby) {
     (*context_)->settings().mode = SourceKind::kMovie;
     ChildViewEnvironment environment{status_, close_, messages_, board_, nullptr, &files_};
     environment.core = &core;
+    environment.seams.standby = std::move(standby);
     return std::make_unique<CChildView>(**context_, environment);
-  }
-  // `standby` becomes the view's stand-by service, in the window's turn as the view is used.
-  static void PlugStandby(CChildView& view, std::unique_ptr<StandbyService> standby) {
-    const ServingTurn::WindowHold hold(ServingApplication::Turn());
-    view.core().seams().standby.Plug(std::move(standby));
   }
 
   std::unique_ptr<testing::TestRunContext> context_ = std::make_unique<testing::TestRunContext>();
@@ -129,12 +131,12 @@ TEST_F(ChildViewTest, AListPictureOf100x100In400x343IsStretchedTo400x300) {
       p[2] = left ? 255 : 0;  // red
     }
   }
-  ViewParts parts = view.core().parts();
-  parts.context.settings().mode = SourceKind::kImageListOrFolder;
-  parts.state.list_shown = true;
-  parts.state.frame_bitmap = frame;
-  parts.state.source_text = "/l/a.lst";
-  parts.state.source_suffix = " [a.bmp]";
+  ServedState& state = view.assembly().state();
+  (*context_)->settings().mode = SourceKind::kImageListOrFolder;
+  state.list_shown = true;
+  state.frame_bitmap = frame;
+  state.source_text = "/l/a.lst";
+  state.source_suffix = " [a.bmp]";
   const QImage shot = Grab();
   EXPECT_EQ(shot.pixel(0, 0), Rgb(255, 0, 0));
   // Grown four times: the two halves meet at x = 200, interpolated over a source pixel's width.
@@ -151,7 +153,7 @@ TEST_F(ChildViewTest, AListPictureOf100x100In400x343IsStretchedTo400x300) {
 
 TEST_F(ChildViewTest, ATextWiderThanTheClientStartsLeftOfIt) {
   CChildView& view = MakeView(SourceKind::kMovie, {480, 300});
-  view.core().parts().state.source_text = std::string(200, 'W');
+  view.assembly().state().source_text = std::string(200, 'W');
   const QImage shot = Grab();
   // Clipped at both edges: white pixels reach the first and the last column.
   bool first = false;
@@ -187,10 +189,12 @@ TEST_F(ChildViewTest, ASignalTheServingCoreTakesReachesTheStandbyService) {
   ServingTurn* turn = ServingApplication::Turn();
   ASSERT_NE(turn, nullptr);
   ServingCore core(*turn);
-  const std::unique_ptr<CChildView> view = MakeServedView(core);
-  auto standby = std::make_unique<testing::FakeStandby>(log_);
-  testing::FakeStandby* served = standby.get();
-  PlugStandby(*view, std::move(standby));
+  testing::FakeStandby* served = nullptr;
+  const std::unique_ptr<CChildView> view = MakeServedView(core, [&](const ServingParts&) {
+    auto standby = std::make_unique<testing::FakeStandby>(log_);
+    served = standby.get();
+    return standby;
+  });
   TaskSignalEvent signal;
   signal.record.task_id = 3;
   signal.record.image_id = 4;
@@ -208,7 +212,6 @@ TEST_F(ChildViewTest, FastSignalsAskTheWindowToShowAboutOnceAFrameAndTheLastIsSh
   ServingTurn* turn = ServingApplication::Turn();
   ASSERT_NE(turn, nullptr);
   ServingCore core(*turn);
-  const std::unique_ptr<CChildView> view = MakeServedView(core);
   // A service that writes the picture pane as a served list does.
   class CountingStandby final : public StandbyService {
    public:
@@ -221,7 +224,9 @@ TEST_F(ChildViewTest, FastSignalsAskTheWindowToShowAboutOnceAFrameAndTheLastIsSh
    private:
     StatusPanes& panes_;
   };
-  PlugStandby(*view, std::make_unique<CountingStandby>(view->core().parts().ports.status));
+  const std::unique_ptr<CChildView> view = MakeServedView(core, [](const ServingParts& parts) {
+    return std::make_unique<CountingStandby>(parts.ports.status);
+  });
   constexpr int kSignals = 40;
   const auto start = std::chrono::steady_clock::now();
   for (int task = 1; task <= kSignals; ++task) {

@@ -25,7 +25,7 @@
 #include "support/temp_dir.h"
 #include "support/test_run_context.h"
 #include "view/screen_capture.h"
-#include "view/view_core.h"
+#include "view/view_assembly.h"
 #include "view_fakes.h"
 
 namespace lumora {
@@ -44,12 +44,6 @@ class PlaybackTest : public ::testing::Test, protected testing::ViewPortFakes {
     RunIdentity identity = context_->identity();
     identity.program_directory = dir_.path().string() + "/";
     context_->SetIdentity(identity);
-    auto timer = std::make_unique<testing::FakeListTimer>();
-    timer_ = timer.get();
-    auto playback = std::make_unique<PlaybackCommands>(core_.parts(), std::move(timer));
-    playback_ = playback.get();
-    core_.seams().playback.Plug(std::move(playback));
-    core_.seams().capture.Plug(std::make_unique<ScreenCapture>(core_.parts()));
     core_.StartView();
   }
   ~PlaybackTest() override {
@@ -57,6 +51,21 @@ class PlaybackTest : public ::testing::Test, protected testing::ViewPortFakes {
     ::unsetenv("LUMORA2_VIRTUAL_CAMERAS");
   }
 
+  // The playback commands on a fake timer, and the screen capture.
+  ViewSeamMakers Makers() {
+    ViewSeamMakers makers;
+    makers.playback = [this](const ViewShared& shared) {
+      auto timer = std::make_unique<testing::FakeListTimer>();
+      timer_ = timer.get();
+      auto playback = std::make_unique<PlaybackCommands>(PlaybackPartsOf(shared), std::move(timer));
+      playback_ = playback.get();
+      return playback;
+    };
+    makers.capture = [](const ServingParts& parts) {
+      return std::make_unique<ScreenCapture>(parts);
+    };
+    return makers;
+  }
   // Picture i is 2 x 2 at 24 bits with every byte i, so the frame on show tells its number.
   std::string WritePicture(int i) {
     std::optional<FrameBitmap> frame = FrameBitmap::Create(2, 2, 24);
@@ -93,15 +102,17 @@ class PlaybackTest : public ::testing::Test, protected testing::ViewPortFakes {
   }
   CommandStates& States() { return context_->command_states(); }
   std::string Pane(int pane) { return status_.panes[pane]; }
-  ServedState& State() { return core_.parts().state; }
+  ServedState& State() { return view_.state(); }
 
   testing::TempDir dir_{"lumora2-playback"};
   testing::TestRunContext context_;
   DSFunction movie_{messages_, nullptr};
   DSFunctionCam camera_{messages_, ListSystemCameras};
-  ViewCore core_{*context_, MediaSources{movie_, camera_}, ports_};
+  // Before the view, whose makers set them.
   testing::FakeListTimer* timer_ = nullptr;
   PlaybackCommands* playback_ = nullptr;
+  ViewAssembly view_{*context_, MediaSources{movie_, camera_}, ports_, Makers()};
+  ViewCore& core_ = view_.core();
 };
 
 TEST(ListPeriodTest, TheTimerNeverTicksFasterThan50Ms) {
@@ -514,7 +525,7 @@ class StandbyListTest : public PlaybackTest, public ::testing::WithParamInterfac
       State().list.entries.push_back((dir_ / ("p" + std::to_string(i) + ".bmp")).string());
     State().paused = true;
     slider_.CreateForList({}, 3);
-    PlaybackEngine& playback = core_.seams().playback;
+    PlaybackEngine& playback = *playback_;
     EXPECT_EQ(playback.ShowListFrame(), 0);
     if (GetParam()) {
       playback.PrepareListFrame(2);

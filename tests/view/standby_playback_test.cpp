@@ -21,7 +21,7 @@
 #include "support/test_run_context.h"
 #include "view/command_rules.h"
 #include "view/playback_commands.h"
-#include "view/view_core.h"
+#include "view/view_assembly.h"
 #include "view_fakes.h"
 
 namespace lumora {
@@ -35,19 +35,25 @@ using Response = testing::FakeBoardLink::Response;
 
 class StandbyPlaybackTest : public ::testing::Test, protected testing::ViewPortFakes {
  protected:
-  StandbyPlaybackTest() {
-    ::setenv("LUMORA2_VIRTUAL_CAMERAS", "2", 1);
-    auto timer = std::make_unique<testing::FakeListTimer>();
-    timer_ = timer.get();
-    core_.seams().playback.Plug(
-        std::make_unique<PlaybackCommands>(core_.parts(), std::move(timer)));
-    core_.seams().standby.Plug(std::make_unique<StandbyServer>(core_.serving_parts(), &board_));
-  }
+  StandbyPlaybackTest() { ::setenv("LUMORA2_VIRTUAL_CAMERAS", "2", 1); }
   ~StandbyPlaybackTest() override {
     core_.Destroy();
     ::unsetenv("LUMORA2_VIRTUAL_CAMERAS");
   }
 
+  // The playback commands on a fake timer and the stand-by service on the fake board.
+  ViewSeamMakers Makers() {
+    ViewSeamMakers makers;
+    makers.playback = [this](const ViewShared& shared) {
+      auto timer = std::make_unique<testing::FakeListTimer>();
+      timer_ = timer.get();
+      return std::make_unique<PlaybackCommands>(PlaybackPartsOf(shared), std::move(timer));
+    };
+    makers.standby = [this](const ServingParts& parts) {
+      return std::make_unique<StandbyServer>(parts, &board_);
+    };
+    return makers;
+  }
   void SetRecord(SourceType type, const std::string& name, std::int32_t loop_mode = 0) {
     context_->ReplaceRecord(testing::StandbyRecord(context_->record(), type, name, loop_mode));
   }
@@ -68,7 +74,7 @@ class StandbyPlaybackTest : public ::testing::Test, protected testing::ViewPortF
     event.kind = TaskSignalKind::kArrived;
     event.record.task_id = task_id;
     event.record.image_id = image_id;
-    core_.OnTaskSignal(event);
+    view_.standby().ServeTaskSignal(event);
     return board_.responses.empty() ? Response{} : board_.responses.back();
   }
   std::size_t WritesToTheBoard() const { return board_.writes.size() + movie_board_.writes.size(); }
@@ -104,8 +110,9 @@ class StandbyPlaybackTest : public ::testing::Test, protected testing::ViewPortF
   testing::RecordingBoard movie_board_;
   DSFunction movie_{messages_, &movie_board_};
   DSFunctionCam camera_{messages_, ListSystemCameras};
-  ViewCore core_{*context_, MediaSources{movie_, camera_}, ports_};
-  testing::FakeListTimer* timer_ = nullptr;
+  testing::FakeListTimer* timer_ = nullptr;  // before the view, whose maker sets it
+  ViewAssembly view_{*context_, MediaSources{movie_, camera_}, ports_, Makers()};
+  ViewCore& core_ = view_.core();
 };
 
 // After any failed start the tool is in stand-by and shows it: only 32822 is offered (checked),

@@ -13,7 +13,7 @@
 #include "serving/list_frame_writer.h"
 #include "support/temp_dir.h"
 #include "support/test_run_context.h"
-#include "view/view_core.h"
+#include "view/view_assembly.h"
 #include "view_fakes.h"
 
 namespace lumora {
@@ -62,15 +62,20 @@ class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFak
   ViewCore& Start(SourceType type, const std::string& name, std::int32_t loop_mode = 0) {
     context_->ReplaceRecord(testing::StandbyRecord(context_->record(), type, name, loop_mode));
     context_->settings().wakeup_mode = WakeupMode::kHost;
-    core_ = std::make_unique<ViewCore>(*context_, MediaSources{movie_, camera_}, ports_);
-    core_->seams().playback.Plug(
-        std::make_unique<IndexShowingPlayback>(core_->parts().state, [this](int index) {
-          prepared_.push_back(index);
-          answers_before_prepare_.push_back(static_cast<int>(board_.responses.size()));
-        }));
-    core_->seams().standby.Plug(std::make_unique<StandbyServer>(core_->serving_parts(), &board_));
-    core_->StartView();
-    return *core_;
+    ViewSeamMakers makers;
+    makers.playback = [this](const ViewShared& shared) {
+      return std::make_unique<IndexShowingPlayback>(shared.state, [this](int index) {
+        prepared_.push_back(index);
+        answers_before_prepare_.push_back(static_cast<int>(board_.responses.size()));
+      });
+    };
+    makers.standby = [this](const ServingParts& parts) {
+      return std::make_unique<StandbyServer>(parts, &board_);
+    };
+    view_ =
+        std::make_unique<ViewAssembly>(*context_, MediaSources{movie_, camera_}, ports_, makers);
+    view_->core().StartView();
+    return view_->core();
   }
   // A folder of `count` picture files (the fake playback never reads them).
   std::string PictureFolder(int count) {
@@ -85,7 +90,7 @@ class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFak
     event.record.task_id = task_id;
     event.record.image_id = image_id;
     event.record.request = request;
-    core_->OnTaskSignal(event);
+    view_->standby().ServeTaskSignal(event);
   }
   // The picture each write carried.
   std::vector<int> WrittenPictures() const {
@@ -105,7 +110,7 @@ class StandbyServerTest : public ::testing::Test, protected testing::ViewPortFak
   testing::TempDir folder_{"lumora2-standby"};
   DSFunction movie_{messages_, nullptr};
   DSFunctionCam camera_{messages_};
-  std::unique_ptr<ViewCore> core_;
+  std::unique_ptr<ViewAssembly> view_;
   std::vector<int> prepared_;                // the pictures asked to be prepared, in order
   std::vector<int> answers_before_prepare_;  // for each of them, the answers sent before it
 };
@@ -275,8 +280,8 @@ TEST_F(StandbyServerTest, SecondVirtualCameraIsServedLive) {
 TEST_F(StandbyServerTest, NewSourceDropsThePictureNameOfTheListBefore) {
   ViewCore& core = Start(SourceType::kCamera, "0");
   camera_.Release();  // as the restart does before it starts the new source
-  core.parts().state.source_suffix = " [004.bmp]";
-  EXPECT_EQ(core.seams().standby.StartStandby(), 0);
+  view_->state().source_suffix = " [004.bmp]";
+  EXPECT_EQ(view_->standby().StartStandby(), 0);
   EXPECT_EQ(core.state().source_suffix, "");
   EXPECT_EQ(core.state().source_text, "デバイス0 : Lumora2 Virtual Camera 1");
 }

@@ -1,6 +1,6 @@
 // The view's logic against fake ports and seams: modes, commands and their states and texts.
 
-#include "view/view_core.h"
+#include "view/view_assembly.h"
 
 #include <gtest/gtest.h>
 
@@ -36,28 +36,40 @@ class ViewCoreTest : public ::testing::Test, protected testing::ViewPortFakes {
   }
   ~ViewCoreTest() override { ::unsetenv("LUMORA2_VIRTUAL_CAMERAS"); }
 
-  ViewCore& Core() {
-    if (!core_) {
-      core_ = std::make_unique<ViewCore>(*context_, MediaSources{movie_, camera_}, ports_);
-      auto playback = std::make_unique<testing::FakePlayback>(log_);
-      core_->seams().playback.Plug(std::move(playback));
-      auto standby = std::make_unique<testing::FakeStandby>(log_);
-      standby_ = standby.get();
-      core_->seams().standby.Plug(std::move(standby));
-      auto dialog = std::make_unique<testing::FakeStandbyDialog>();
-      standby_dialog_ = dialog.get();
-      core_->seams().standby_dialog.Plug(std::move(dialog));
-      auto capture = std::make_unique<testing::FakeCaptureModeDialog>();
-      capture_dialog_ = capture.get();
-      core_->seams().capture_mode_dialog.Plug(std::move(capture));
+  // The view on fakes; without `standby_dialog` its stand-by settings dialog is not built.
+  ViewCore& Core(bool standby_dialog = true) {
+    if (!view_) {
+      ViewSeamMakers makers;
+      makers.playback = [this](const ViewShared&) {
+        return std::make_unique<testing::FakePlayback>(log_);
+      };
+      makers.standby = [this](const ServingParts&) {
+        auto standby = std::make_unique<testing::FakeStandby>(log_);
+        standby_ = standby.get();
+        return standby;
+      };
+      makers.dialogs = [this, standby_dialog] {
+        ViewDialogs dialogs;
+        if (standby_dialog) {
+          auto dialog = std::make_unique<testing::FakeStandbyDialog>();
+          standby_dialog_ = dialog.get();
+          dialogs.standby_settings = std::move(dialog);
+        }
+        auto capture = std::make_unique<testing::FakeCaptureModeDialog>();
+        capture_dialog_ = capture.get();
+        dialogs.capture_mode = std::move(capture);
+        return dialogs;
+      };
+      view_ =
+          std::make_unique<ViewAssembly>(*context_, MediaSources{movie_, camera_}, ports_, makers);
     }
-    return *core_;
+    return view_->core();
   }
   ViewCore& Started(SourceKind mode, WakeupMode wakeup = WakeupMode::kNone) {
     context_->settings().mode = mode;
     context_->settings().wakeup_mode = wakeup;
     Core().StartView();
-    return *core_;
+    return Core();
   }
   CommandStates& States() { return context_->command_states(); }
   bool Logged(const std::string& what) const {
@@ -68,7 +80,7 @@ class ViewCoreTest : public ::testing::Test, protected testing::ViewPortFakes {
   testing::TestRunContext context_;
   DSFunction movie_{messages_, nullptr};
   DSFunctionCam camera_;
-  std::unique_ptr<ViewCore> core_;
+  std::unique_ptr<ViewAssembly> view_;
   testing::FakeStandby* standby_ = nullptr;
   testing::FakeStandbyDialog* standby_dialog_ = nullptr;
   testing::FakeCaptureModeDialog* capture_dialog_ = nullptr;
@@ -148,11 +160,11 @@ TEST_F(ViewCoreTest, StartViewInStandbyStartsItBeginsAndChecksTheCommand) {
   // Even when the start failed.
   log_.clear();
   context_->command_states() = CommandStates{};
-  core_.reset();
+  view_.reset();
   context_->settings().wakeup_mode = WakeupMode::kHost;
   Core();
   standby_->start_result = -1;
-  core_->StartView();
+  Core().StartView();
   EXPECT_EQ(log_, (EventLog{"start-standby", "begin"}));
   EXPECT_EQ(States().standby, k1);
 }
@@ -308,10 +320,10 @@ TEST_F(ViewCoreTest, StandbyCancelledChangesNothing) {
 }
 
 TEST_F(ViewCoreTest, StandbyWithoutItsDialogBuiltIsAsCancelled) {
+  Core(/*standby_dialog=*/false);
   Started(SourceKind::kMovie);
-  core_->seams().standby_dialog.Plug(std::make_unique<NullStandbySettingsDialog>());
   log_.clear();
-  EXPECT_TRUE(core_->OnCommand(CommandId::kStandby));
+  EXPECT_TRUE(Core().OnCommand(CommandId::kStandby));
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(context_->settings().wakeup_mode, WakeupMode::kNone);
 }
@@ -444,7 +456,7 @@ TEST_F(ViewCoreTest, HotStripIsLeftAloneInCameraMode) {
   ViewCore& core = Started(SourceKind::kCamera);
   core.OnMouseMove(540);
   EXPECT_FALSE(core.WantsHandCursor());
-  core.parts().state.strip_hot = true;
+  view_->state().strip_hot = true;
   core.OnMouseMove(10);
   EXPECT_TRUE(core.WantsHandCursor());
 }
@@ -454,23 +466,10 @@ TEST_F(ViewCoreTest, ResizeMovesTheCameraListAndNothingWhileTheSourceFailed) {
   surface_.client = {640, 400};
   core.OnResized();
   EXPECT_EQ(camera_list_.rect, (VideoRect{0, 375, 640, 475}));
-  core.parts().state.source_failed = true;
+  view_->state().source_failed = true;
   surface_.client = {800, 600};
   core.OnResized();
   EXPECT_EQ(camera_list_.rect, (VideoRect{0, 375, 640, 475}));
-}
-
-TEST_F(ViewCoreTest, TaskSignalsReachTheStandbyServiceUnchanged) {
-  ViewCore& core = Started(SourceKind::kMovie);
-  TaskSignalEvent event;
-  event.kind = TaskSignalKind::kFailed;
-  event.record.task_id = 17;
-  event.record.image_id = 1002;
-  event.record.request = 1;
-  core.OnTaskSignal(event);
-  ASSERT_EQ(standby_->served.size(), 1u);
-  EXPECT_EQ(standby_->served[0].kind, TaskSignalKind::kFailed);
-  EXPECT_EQ(std::memcmp(&standby_->served[0].record, &event.record, sizeof event.record), 0);
 }
 
 // The listener is stopped for the restart and a new one begins whatever the start's result: task
@@ -512,7 +511,7 @@ TEST_F(ViewCoreTest, DisplayInputsFollowTheViewAndItsSources) {
 TEST_F(ViewCoreTest, StandbyEnteredStartsAListenerWhenNoneRuns) {
   for (const int start_result : {0, -1}) {
     SCOPED_TRACE(start_result);
-    core_.reset();
+    view_.reset();
     ViewCore& core = Started(SourceKind::kImageListOrFolder);
     board_.StopListener();
     States().standby = k0;

@@ -54,12 +54,12 @@ DialogAnswer CaptureModeSeam::Run(CaptureModeChoice& choice) {
   return DialogAnswer::kOk;
 }
 
-void PlugDialogSeams(SeamSlots& seams, RunContext& context, MessagePort& messages, QWidget* owner) {
-  seams.list_editor.Plug(
-      std::make_unique<ListEditorSeam>(messages, TextLocaleOfLang(context.identity().lang), owner));
-  seams.standby_dialog.Plug(std::make_unique<StandbySettingsSeam>(
-      messages, context.settings(), context.identity().yuy2_supported, owner));
-  seams.capture_mode_dialog.Plug(std::make_unique<CaptureModeSeam>(messages, owner));
+ViewDialogs MakeDialogSeams(RunContext& context, MessagePort& messages, QWidget* owner) {
+  return {
+      std::make_unique<StandbySettingsSeam>(messages, context.settings(),
+                                            context.identity().yuy2_supported, owner),
+      std::make_unique<CaptureModeSeam>(messages, owner),
+      std::make_unique<ListEditorSeam>(messages, TextLocaleOfLang(context.identity().lang), owner)};
 }
 
 }  // namespace lumora

@@ -8,7 +8,7 @@
 #include "core/run_context.h"
 #include "dialogs/qt/ready_mode_setting_dlg.h"
 #include "sources/pictures/code_page.h"
-#include "view/seam_slots.h"
+#include "view/view_seams.h"
 
 class QWidget;
 
@@ -59,8 +59,7 @@ class CaptureModeSeam final : public CaptureModeDialogPort {
   QWidget* owner_;
 };
 
-// Plugs the three into `seams`. `owner` is the view's window and must outlive the seams (the
-// view owns both).
-void PlugDialogSeams(SeamSlots& seams, RunContext& context, MessagePort& messages, QWidget* owner);
+// The three, owned by `owner`, the view's window, which must outlive them (the view owns both).
+ViewDialogs MakeDialogSeams(RunContext& context, MessagePort& messages, QWidget* owner);
 
 }  // namespace lumora

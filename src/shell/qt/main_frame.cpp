@@ -130,11 +130,12 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::Create() {
-  view_ = new CChildView(context_,
-                         ChildViewEnvironment{*this, *this, services_.messages, services_.board,
-                                              services_.board_writer, services_.files,
-                                              services_.cameras, services_.core},
-                         this);
+  view_ = new CChildView(
+      context_,
+      ChildViewEnvironment{*this, *this, services_.messages, services_.board,
+                           services_.board_writer, services_.files, services_.cameras,
+                           services_.core, services_.seams, services_.dialogs},
+      this);
   setCentralWidget(view_);
   setFocusProxy(view_);  // the keyboard focus goes on to the view
   CreateActions();
@@ -145,8 +146,6 @@ bool CMainFrame::Create() {
   ApplyResourceTexts();
   if (context_.identity().lang == 1)
     LoadEnglishSet();
-  if (services_.plug_seams)
-    services_.plug_seams(view_->core());
   view_->StartView();
   panes_[0]->setText(QString::fromStdString(LoadString(string_id::kIdleMessage)));
   ApplyCommandStates();

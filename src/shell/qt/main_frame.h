@@ -41,8 +41,9 @@ class CMainFrame final : public QMainWindow, private StatusPanes, private CloseR
     CameraEnumerator cameras = ListSystemCameras;
     // Saves the settings; the run context's SaveSettings when empty.
     std::function<void()> save_settings{};
-    // Plugs the implementations of the view's seams, after the view exists and before it starts.
-    std::function<void(ViewCore&)> plug_seams{};
+    // The view's seams: empty makers stand for the view's own (ChildViewEnvironment).
+    ViewSeamMakers seams{};
+    std::function<ViewDialogs(QWidget* owner)> dialogs{};
     // The English set's module file for "Lang" 1, searched as resource_module.h says.
     std::string english_module = kEnglishModuleFile;
     // Host records pass it and commands hold it.

@@ -16,10 +16,9 @@ bool QtMainFrame::Create(RunContext& context) {
       context, CMainFrame::Services{.messages = messages_,
                                     .board = *board_link_,
                                     .board_writer = board_writer_,
-                                    .plug_seams =
-                                        [this, &context](ViewCore& core) {
-                                          PlugDialogSeams(core.seams(), context, messages_,
-                                                          frame_->view());
+                                    .dialogs =
+                                        [this, &context](QWidget* owner) {
+                                          return MakeDialogSeams(context, messages_, owner);
                                         },
                                     .gate = gate_,
                                     .core = &core_});

@@ -41,7 +41,7 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
           *this, [this] { return CurrentMoviePosition(); }, held_status_,
           [this] {
             held_slider_.DropKept();
-            core_->OnSliderMoved();
+            core().OnSliderMoved();
           }),
       held_boxes_(environment.messages, [this] { ShowHeld(); }),
       camera_list_(*this),
@@ -57,14 +57,10 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
              *this,
              environment.board,
              window_thread_},
-      core_(std::make_unique<ViewCore>(context, MediaSources{movie_, camera_}, ports_)),
+      assembly_(std::make_unique<ViewAssembly>(context, MediaSources{movie_, camera_}, ports_,
+                                               SeamMakers(environment, this))),
       font_(ViewTextFont(context.identity().lang)),
       core_thread_(environment.core) {
-  core_->seams().playback.Plug(
-      std::make_unique<PlaybackCommands>(core_->parts(), std::make_unique<QtListTimer>()));
-  core_->seams().capture.Plug(std::make_unique<ScreenCapture>(core_->parts()));
-  core_->seams().standby.Plug(
-      std::make_unique<StandbyServer>(core_->serving_parts(), environment.board_writer));
   next_picture_.setSingleShot(true);
   connect(&next_picture_, &QTimer::timeout, this, [this] { ShowServedNow(); });
   setObjectName(QStringLiteral("view"));
@@ -75,10 +71,30 @@ CChildView::CChildView(RunContext& context, ChildViewEnvironment environment, QW
     core_thread_->Attach(this);
 }
 
+ViewSeamMakers CChildView::SeamMakers(const ChildViewEnvironment& environment, QWidget* owner) {
+  ViewSeamMakers makers = environment.seams;
+  if (!makers.playback)
+    makers.playback = [](const ViewShared& shared) {
+      return std::make_unique<PlaybackCommands>(PlaybackPartsOf(shared),
+                                                std::make_unique<QtListTimer>());
+    };
+  if (!makers.standby)
+    makers.standby = [writer = environment.board_writer](const ServingParts& parts) {
+      return std::make_unique<StandbyServer>(parts, writer);
+    };
+  if (!makers.capture)
+    makers.capture = [](const ServingParts& parts) {
+      return std::make_unique<ScreenCapture>(parts);
+    };
+  if (environment.dialogs)
+    makers.dialogs = [make = environment.dialogs, owner] { return make(owner); };
+  return makers;
+}
+
 CChildView::~CChildView() {
   if (core_thread_ != nullptr)
     core_thread_->Detach();
-  core_->Destroy();
+  core().Destroy();
   // Whatever the mode, no source keeps a window that is about to go.
   movie_.Release();
   camera_.Release();
@@ -136,11 +152,11 @@ void CChildView::ServeSignal(const TaskSignalEvent& event) {
   serving_signal_ = true;
   held_status_.set_holding(true);
   held_slider_.set_holding(true);
-  core_->OnTaskSignal(event);
+  assembly_->standby().ServeTaskSignal(event);
   held_status_.set_holding(false);
   held_slider_.set_holding(false);
   serving_signal_ = false;
-  served_picture_ = core_->state().frame_bitmap.get();
+  served_picture_ = core().state().frame_bitmap.get();
   {
     const std::lock_guard lock(pacer_mutex_);
     pacer_.SignalServed(DisplayPacer::Clock::now());
@@ -177,31 +193,31 @@ DisplayPacer::Clock::duration CChildView::FrameInterval() const {
 
 void CChildView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  core_->OnResized();
+  core().OnResized();
 }
 
 void CChildView::UpdateCursor() {
-  if (core_->WantsHandCursor())
+  if (core().WantsHandCursor())
     setCursor(Qt::PointingHandCursor);  // cursor 130, the pointing hand
   else
     unsetCursor();
 }
 
 void CChildView::mouseMoveEvent(QMouseEvent* event) {
-  core_->OnMouseMove(static_cast<std::int32_t>(event->position().y()));
+  core().OnMouseMove(static_cast<std::int32_t>(event->position().y()));
   UpdateCursor();
   QWidget::mouseMoveEvent(event);
 }
 
 void CChildView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton)
-    core_->OnLeftButtonDown();
+    core().OnLeftButtonDown();
   QWidget::mousePressEvent(event);
 }
 
 void CChildView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    core_->OnLeftButtonUp();
+    core().OnLeftButtonUp();
     UpdateCursor();
   }
   QWidget::mouseReleaseEvent(event);
@@ -209,8 +225,8 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event) {
 
 CChildView::PaintInputs CChildView::TakePaintInputs() const {
   const ServingTurn::WindowHold hold(turn_);
-  const ServedState& state = core_->state();
-  PaintInputs in{core_->display_inputs(), state.frame_bitmap, served_picture_, {}};
+  const ServedState& state = core().state();
+  PaintInputs in{core().display_inputs(), state.frame_bitmap, served_picture_, {}};
   if (!state.source_text.empty())
     in.text = state.source_text + state.source_suffix;
   return in;

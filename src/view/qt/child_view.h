@@ -1,8 +1,8 @@
 #pragma once
-// CChildView: the main frame's client window. The composition root of the view: it
-// owns the two media sources, the video windows and the Qt forms of the view's ports, and the
-// view's logic (ViewCore). It forwards every command and window event to the logic and paints
-// what the display layout says; it decides nothing itself.
+// CChildView: the main frame's client window. It owns the two media sources, the video windows
+// and the Qt forms of the view's ports, and the view's logic with its seams (ViewAssembly, given
+// the window's own seams unless the environment names others). It forwards every command and
+// window event to the logic and paints what the display layout says; it decides nothing itself.
 //
 // Threads: the window's thread, but for ServeSignal, which the serving core calls on its own
 // thread during the signal's turn (serving_turn.h). What a signal changes on screen (the panes,
@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +37,7 @@
 #include "view/qt/qt_file_dialog.h"
 #include "view/qt/video_window.h"
 #include "view/qt/window_thread.h"
-#include "view/view_core.h"
+#include "view/view_assembly.h"
 
 namespace lumora {
 
@@ -51,6 +52,11 @@ struct ChildViewEnvironment {
   CameraEnumerator cameras = ListSystemCameras;
   // Serves the board's signals through this view while it exists; null: none are served.
   ServingCore* core = nullptr;
+  // The playback commands, the stand-by service and the screen capture; an empty maker stands
+  // for the window's own.
+  ViewSeamMakers seams{};
+  // The three dialogs, owned by the view's window `owner`; empty: none (their Null seams).
+  std::function<ViewDialogs(QWidget* owner)> dialogs{};
 };
 
 class CChildView final : public QWidget,
@@ -62,10 +68,12 @@ class CChildView final : public QWidget,
   // The destruction: releases the sources, destroys the children, ends the board session.
   ~CChildView() override;
 
-  ViewCore& core() { return *core_; }
-  void StartView() { core_->StartView(); }
+  ViewCore& core() { return assembly_->core(); }
+  const ViewCore& core() const { return assembly_->core(); }
+  ViewAssembly& assembly() { return *assembly_; }
+  void StartView() { core().StartView(); }
   // False when the view does not handle `command`.
-  bool OnCommand(CommandId command) { return core_->OnCommand(command); }
+  bool OnCommand(CommandId command) { return core().OnCommand(command); }
 
   DSFunction& movie() { return movie_; }
   DSFunctionCam& camera() { return camera_; }
@@ -97,6 +105,8 @@ class CChildView final : public QWidget,
   CameraVideoSurface& camera_window() override { return *camera_window_; }
   void HideCameraWindow() override { camera_window_->hide(); }
 
+  // The environment's seam makers, with the window's own for those it leaves empty.
+  static ViewSeamMakers SeamMakers(const ChildViewEnvironment& environment, QWidget* owner);
   MoviePosition CurrentMoviePosition() const;
   void UpdateCursor();
   // What a paint draws, taken during a turn.
@@ -149,7 +159,7 @@ class CChildView final : public QWidget,
   CameraListBox camera_list_;
   DataPlayWindowHolder data_play_window_;
   ViewPorts ports_;
-  std::unique_ptr<ViewCore> core_;
+  std::unique_ptr<ViewAssembly> assembly_;
   QFont font_;
   ServingCore* const core_thread_;  // serves through this view while it exists; may be null
   // A task signal is being served (on the core's thread, in its turn): nothing is painted from
