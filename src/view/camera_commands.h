@@ -12,8 +12,15 @@ class DSFunctionCam;
 
 class CameraCommands {
  public:
-  CameraCommands(RunContext& context, ServedState& state, DSFunctionCam& camera,
-                 const ViewPorts& ports)
+  struct Ports {
+    CameraListPort& camera_list;
+    ViewSurface& surface;
+    VideoWindows& video_windows;
+    StatusPanes& status;
+    CloseRequestPort& close;
+  };
+
+  CameraCommands(RunContext& context, ServedState& state, DSFunctionCam& camera, Ports ports)
       : context_(context), state_(state), camera_(camera), ports_(ports) {}
 
   // Creates the camera list (control 201) over the bottom 25 pixels and fills it.
@@ -30,7 +37,7 @@ class CameraCommands {
   RunContext& context_;
   ServedState& state_;
   DSFunctionCam& camera_;
-  ViewPorts ports_;
+  Ports ports_;
 };
 
 }  // namespace lumora

@@ -11,8 +11,15 @@ namespace lumora {
 
 class ChildPlacement {
  public:
+  struct Ports {
+    ViewSurface& surface;
+    SliderPort& slider;
+    CameraListPort& camera_list;
+    DataPlayWindowPort& data_play_window;
+  };
+
   ChildPlacement(const RunContext& context, const ServedState& state, MediaSources sources,
-                 const ViewPorts& ports)
+                 Ports ports)
       : context_(context), state_(state), sources_(sources), ports_(ports) {}
 
   // The view's position or size changed; nothing while `source_failed`.
@@ -30,7 +37,7 @@ class ChildPlacement {
   const RunContext& context_;
   const ServedState& state_;
   MediaSources sources_;
-  ViewPorts ports_;
+  Ports ports_;
 };
 
 }  // namespace lumora

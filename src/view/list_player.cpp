@@ -74,11 +74,10 @@ void ListPlayer::StopListPlayback() {
   // go at once (no grace period for a tick in flight).
   timer_.Cancel();
   prefetcher_.Drop();
-  if (state_.list_shown) {
-    if (ports_.slider.exists())
-      ports_.slider.Destroy();
-    state_.list_shown = false;
-  }
+  // The slider goes with the list, also before its first picture came.
+  if (ports_.slider.exists())
+    ports_.slider.Destroy();
+  state_.list_shown = false;
   state_.frame_bitmap.reset();
   state_.frame_index = -1;
   if (!state_.list.entries.empty()) {

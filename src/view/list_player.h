@@ -36,8 +36,8 @@ class ListPlayer final : public PlayedSource {
   // Reads the list file `source_text`, creates the slider and starts the timer; the first
   // picture comes with the first tick. 0 playing, -1 the list could not be read (reported).
   int StartListPlayback();
-  // Cancels the timer, removes the slider once a picture was shown, frees the list and the
-  // picture; the step commands are disabled.
+  // Cancels the timer, removes the slider, frees the list and the picture; the step commands are
+  // disabled.
   void StopListPlayback();
   // Shows picture `list_index` (while playing then moves on to the next). 0 shown, or nothing
   // to show past the end; -1 the picture could not be read (reported; playback paused, or in

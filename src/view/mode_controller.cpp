@@ -54,25 +54,21 @@ void ModeController::EnterCameraCaptureMode() {
 }
 
 void ModeController::SwitchMode() {
-  CommandStates& states = context_.command_states();
   switch (context_.settings().mode) {
     case SourceKind::kCamera:
-      if (ports_.camera_list.exists())
-        ports_.camera_list.Destroy();
-      ReleaseCamera(sources_.camera, ports_.video_windows);
+      ReleaseShownSource();
       EnterDataPlayMode();
       break;
-    case SourceKind::kImageListOrFolder:
-      playback_.StopListPlayback();
+    case SourceKind::kImageListOrFolder: {
+      ReleaseShownSource();
+      CommandStates& states = context_.command_states();
       states.edit_list = CommandState::kEnabled;
-      ports_.status.SetStatusText(status_pane::kPicture, {});
-      ports_.status.SetStatusText(status_pane::kPosition, {});
       states.stretch = Offered(states.stretch);
-      [[fallthrough]];
+      EnterCameraCaptureMode();
+      break;
+    }
     case SourceKind::kMovie:
-      if (state_.movie_open && ports_.slider.exists())
-        ports_.slider.Destroy();
-      sources_.movie.Release();
+      ReleaseShownSource();
       EnterCameraCaptureMode();
       break;
     default:
@@ -83,19 +79,24 @@ void ModeController::SwitchMode() {
   ports_.surface.Redraw();
 }
 
-void ModeController::StopSourceForStandby() {
+void ModeController::ReleaseShownSource() {
   switch (context_.settings().mode) {
-    case SourceKind::kCamera:
-      ports_.camera_list.Destroy();
-      ReleaseCamera(sources_.camera, ports_.video_windows);
+    case SourceKind::kMovie:
+      // The source lets go of the video window before the data play window holding it goes.
+      sources_.movie.Release();
+      if (ports_.data_play_window.exists())
+        ports_.data_play_window.Destroy();
+      if (ports_.slider.exists())
+        ports_.slider.Destroy();
       break;
     case SourceKind::kImageListOrFolder:
       playback_.StopListPlayback();
-      [[fallthrough]];
-    case SourceKind::kMovie:
-      if (state_.movie_open)
-        ports_.slider.Destroy();
-      sources_.movie.Release();
+      break;
+    case SourceKind::kCamera:
+      // In camera capture mode the list is up; in stand-by it is not.
+      if (ports_.camera_list.exists())
+        ports_.camera_list.Destroy();
+      ReleaseCamera(sources_.camera, ports_.video_windows);
       break;
     default:
       break;
@@ -103,28 +104,7 @@ void ModeController::StopSourceForStandby() {
 }
 
 void ModeController::Destroy() {
-  const bool standby = context_.settings().wakeup_mode != WakeupMode::kNone;
-  switch (context_.settings().mode) {
-    case SourceKind::kCamera:
-      ReleaseCamera(sources_.camera, ports_.video_windows);
-      if (!standby && ports_.camera_list.exists())
-        ports_.camera_list.Destroy();
-      break;
-    case SourceKind::kImageListOrFolder:
-      playback_.StopListPlayback();
-      break;
-    case SourceKind::kMovie:
-      sources_.movie.Release();
-      if (state_.movie_open) {
-        if (ports_.slider.exists())
-          ports_.slider.Destroy();
-        if (standby && ports_.data_play_window.exists())
-          ports_.data_play_window.Destroy();
-      }
-      break;
-    default:
-      break;
-  }
+  ReleaseShownSource();
   ports_.board.End();
 }
 

@@ -32,9 +32,11 @@ class ModeController {
   void EnterCameraCaptureMode();
   // 32788: data play and camera capture swap.
   void SwitchMode();
-  // Stops the source of `mode` before stand-by starts (32822 step 3).
-  void StopSourceForStandby();
-  // The view is being destroyed: releases the sources and ends the board session.
+  // Lets go of the source the mode shows and what shows it (the slider, the data play window,
+  // the camera list): when the mode is left, before stand-by starts (32822 step 3), when a host's
+  // record restarts stand-by and when the view ends.
+  void ReleaseShownSource();
+  // The view is being destroyed: releases the source and ends the board session.
   void Destroy();
 
  private:

@@ -25,7 +25,7 @@ void StandbyCommands::Enter() {
   settings.video_sub_type = formats.video_sub_type;
   settings.compress_range = formats.compress_range;
 
-  modes_.StopSourceForStandby();
+  modes_.ReleaseShownSource();
   EnterUserStandby(settings);
   const int started = seams_.standby.StartStandby();
   // A failed host record may have left the board without a listener; stand-by needs one.
@@ -42,35 +42,9 @@ void StandbyCommands::Enter() {
   ports_.surface.Redraw();
 }
 
-void StandbyCommands::ReleaseShownSource() {
-  switch (context_.settings().mode) {
-    case SourceKind::kMovie:
-      // The source lets go of the video window before the data play window holding it goes.
-      sources_.movie.Release();
-      if (ports_.data_play_window.exists())
-        ports_.data_play_window.Destroy();
-      if (ports_.slider.exists())
-        ports_.slider.Destroy();
-      break;
-    case SourceKind::kImageListOrFolder:
-      seams_.playback.StopListPlayback();
-      if (ports_.slider.exists())
-        ports_.slider.Destroy();
-      break;
-    case SourceKind::kCamera:
-      // In camera capture mode the list is up; in stand-by it is not.
-      if (ports_.camera_list.exists())
-        ports_.camera_list.Destroy();
-      ReleaseCamera(sources_.camera, ports_.video_windows);
-      break;
-    default:
-      break;
-  }
-}
-
 void StandbyCommands::Leave() {
   state_.source_suffix.clear();
-  ReleaseShownSource();
+  modes_.ReleaseShownSource();
   switch (context_.settings().mode) {
     case SourceKind::kCamera:
       modes_.EnterCameraCaptureMode();
@@ -94,7 +68,7 @@ void StandbyCommands::Leave() {
 int StandbyCommands::RestartForHost() {
   context_.command_states().standby = CommandState::kDisabledChecked;
   ports_.board.StopListener();
-  ReleaseShownSource();
+  modes_.ReleaseShownSource();
   EnterHostStandby(context_.settings());
   const int started = seams_.standby.StartStandby();
   // The listener was stopped above; task signals go on being answered by `mode` after a failed

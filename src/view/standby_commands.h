@@ -4,7 +4,6 @@
 // stand-by settings dialog and StartStandby.
 
 #include "core/run_context.h"
-#include "serving/media_sources.h"
 #include "serving/served_state.h"
 #include "view/child_placement.h"
 #include "view/mode_controller.h"
@@ -18,15 +17,17 @@ class StandbyCommands {
   struct Seams {
     StandbyService& standby;
     StandbySettingsDialogPort& settings_dialog;
-    PlaybackEngine& playback;
+  };
+  struct Ports {
+    BoardLink& board;
+    StatusPanes& status;
+    ViewSurface& surface;
   };
 
-  StandbyCommands(RunContext& context, ServedState& state, MediaSources sources,
-                  const ViewPorts& ports, ModeController& modes, ChildPlacement& placement,
-                  Seams seams)
+  StandbyCommands(RunContext& context, ServedState& state, Ports ports, ModeController& modes,
+                  ChildPlacement& placement, Seams seams)
       : context_(context),
         state_(state),
-        sources_(sources),
         ports_(ports),
         modes_(modes),
         placement_(placement),
@@ -41,14 +42,10 @@ class StandbyCommands {
  private:
   void Enter();
   void Leave();
-  // Lets go of the source the mode shows and what shows it (the slider, the data play window,
-  // the camera list), from stand-by or from any mode a host's record finds.
-  void ReleaseShownSource();
 
   RunContext& context_;
   ServedState& state_;
-  MediaSources sources_;
-  ViewPorts ports_;
+  Ports ports_;
   ModeController& modes_;
   ChildPlacement& placement_;
   Seams seams_;

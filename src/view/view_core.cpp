@@ -12,14 +12,16 @@ ViewCore::ViewCore(const ViewShared& shared, ViewSeams seams)
       state_(shared.state),
       capture_(shared.capture),
       placement_(shared.placement),
-      cameras_(context_, state_, sources_.camera, ports_),
+      cameras_(
+          context_, state_, sources_.camera,
+          {ports_.camera_list, ports_.surface, ports_.video_windows, ports_.status, ports_.close}),
       hot_strip_(context_, state_, ports_.surface),
       open_commands_(context_, state_, ports_.files, ports_.surface),
       options_(context_, capture_, sources_, placement_, seams_.capture_mode_dialog),
       modes_(context_, state_, capture_, sources_, ports_, cameras_, seams_.playback,
              seams_.standby),
-      standby_commands_(context_, state_, sources_, ports_, modes_, placement_,
-                        {seams_.standby, seams_.standby_dialog, seams_.playback}) {}
+      standby_commands_(context_, state_, {ports_.board, ports_.status, ports_.surface}, modes_,
+                        placement_, {seams_.standby, seams_.standby_dialog}) {}
 
 void ViewCore::StartView() {
   modes_.StartView();

@@ -252,6 +252,20 @@ TEST_F(PlaybackTest, StopFreesEverythingAndPlayReadsTheListAgainFromTheFirstPict
   EXPECT_EQ(Pane(2), "フレーム : 000/004");
 }
 
+// Stop and the mode switch take the list's slider away also before the first picture came.
+TEST_F(PlaybackTest, TheListsSliderGoesWithTheListBeforeItsFirstPicture) {
+  for (const CommandId command : {CommandId::kStop, CommandId::kModeSwitch}) {
+    SCOPED_TRACE(static_cast<int>(command));
+    context_->settings().mode = SourceKind::kImageListOrFolder;
+    ChooseList(3);
+    core_.OnCommand(CommandId::kPlay);
+    ASSERT_TRUE(slider_.exists());
+    core_.OnCommand(command);
+    EXPECT_FALSE(slider_.exists());
+    EXPECT_FALSE(timer_->running);
+  }
+}
+
 TEST_F(PlaybackTest, TheSliderJumpsAtTheNextTickWhilePlayingAndAtOnceWhilePaused) {
   ChooseList(10);
   core_.OnCommand(CommandId::kPlay);
