@@ -20,8 +20,8 @@
 #include "shell/noninteractive_message_port.h"
 #include "shell/platform_named_objects.h"
 #include "shell/qm_startup_board.h"
+#include "shell/qt/app_assembly.h"
 #include "shell/qt/qt_gate_driver.h"
-#include "shell/qt/qt_main_frame.h"
 #include "shell/qt/qt_message_port.h"
 #include "shell/qt/qt_startup_ports.h"
 #include "shell/qt/termination_signals.h"
@@ -88,17 +88,17 @@ int main(int argc, char** argv) {
   lumora::SettingsStore store(lumora::SettingsLocations::FromEnvironment());
   std::unique_ptr<lumora::StartupBoard> board = lumora::MakeStartupBoard();
   lumora::PlatformNamedObjects objects(messages.get());
-  lumora::QtMainFrame frame(*messages, qt.turn(), &gate);
+  lumora::AppAssembly assembly(*messages, qt.turn(), &gate);
   lumora::QtSystemPort system;
 
-  lumora::CLumoraApp app({*board, objects, *messages, *chooser, frame, system, store});
-  // One board session per process: the view begins it, the frame takes its close requests and
-  // its task signals; it closes the device when it goes, after the instance lock is released.
-  lumora::RunContextBoardHost session_host(app.context(), frame);
+  lumora::CLumoraApp app({*board, objects, *messages, *chooser, assembly, system, store});
+  // One board session per process: the view begins it, the assembly takes its close requests
+  // and its task signals; it closes the device when it goes, after the instance lock is released.
+  lumora::RunContextBoardHost session_host(app.context(), assembly);
   lumora::ReConnectDialogWait reconnect_wait;
   lumora::BoardSession session(session_host, *messages, reconnect_wait);
   lumora::QmBoardImageWriter board_writer([&session] { return session.device(); });
-  frame.SetBoard(session, &board_writer);
+  assembly.SetBoard(session, &board_writer);
 
   int exit_code = 0;
   // From here on a termination request is an orderly close, even during start-up.
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   if (started) {
     if (!termination.requested())
       exit_code = QApplication::exec();
-    frame.Destroy();
+    assembly.Destroy();
   } else {
     exit_code = app.handed_over() ? 0 : 1;
   }

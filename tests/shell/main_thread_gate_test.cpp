@@ -27,8 +27,8 @@
 #include "platform/control_socket.h"
 #include "shell/board_session_host.h"
 #include "shell/gated_message_port.h"
+#include "shell/qt/app_assembly.h"
 #include "shell/qt/qt_gate_driver.h"
-#include "shell/qt/qt_main_frame.h"
 #include "sources/common/qm_board_image_writer.h"
 #include "support/emulator.h"
 #include "support/movie_test_support.h"
@@ -243,7 +243,7 @@ class GatedFrameTest : public ::testing::Test {
   MainThreadGate gate_;
   QtGateDriver driver_{gate_};
   GatedMessagePort messages_{boxes_, gate_};
-  QtMainFrame frame_{messages_, *ServingApplication::Turn(), &gate_};
+  AppAssembly frame_{messages_, *ServingApplication::Turn(), &gate_};
   RunContextBoardHost host_{*context_, frame_};
   NoReconnect reconnect_;
   BoardSession session_{host_, messages_, reconnect_};

@@ -1,6 +1,6 @@
 #pragma once
 // The Qt implementations of the start-up ports, and the main window's end of the control
-// socket. The main frame's port is QtMainFrame (qt_main_frame.h).
+// socket. The main frame's port is the tool's composition root, AppAssembly (app_assembly.h).
 
 #include <QObject>
 #include <QSocketNotifier>

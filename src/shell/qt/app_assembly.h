@@ -1,6 +1,7 @@
 #pragma once
-// The main frame as start-up drives it (MainFramePort): creates CMainFrame, serves the control
-// socket of its title, and destroys it (saving the settings once) after the event loop.
+// The running tool's composition root, as start-up drives it (MainFramePort): owns the serving
+// core, creates the main window (CMainFrame) with the dialogs its view uses, serves the control
+// socket of its title, and destroys the window (saving the settings once) after the event loop.
 
 #include <memory>
 
@@ -14,13 +15,13 @@
 
 namespace lumora {
 
-class QtMainFrame final : public MainFramePort, public CloseRequestPort {
+class AppAssembly final : public MainFramePort, public CloseRequestPort {
  public:
   // `turn` (the application's) must outlive the frame; so must `gate`, when given: host records
   // pass it.
-  QtMainFrame(MessagePort& messages, ServingTurn& turn, MainThreadGate* gate = nullptr)
+  AppAssembly(MessagePort& messages, ServingTurn& turn, MainThreadGate* gate = nullptr)
       : messages_(messages), turn_(turn), gate_(gate), core_(turn) {}
-  ~QtMainFrame() override { Destroy(); }
+  ~AppAssembly() override { Destroy(); }
 
   // The board session the view begins and the writer of the movie's board writes; both must
   // outlive the frame. Set before Create.

@@ -1,4 +1,4 @@
-#include "shell/qt/qt_main_frame.h"
+#include "shell/qt/app_assembly.h"
 
 #include <QCoreApplication>
 
@@ -8,7 +8,7 @@
 
 namespace lumora {
 
-bool QtMainFrame::Create(RunContext& context) {
+bool AppAssembly::Create(RunContext& context) {
   if (session_ == nullptr)
     return false;
   board_link_ = std::make_unique<BoardSessionLink>(*session_, core_);
@@ -45,11 +45,11 @@ bool QtMainFrame::Create(RunContext& context) {
   return true;
 }
 
-void QtMainFrame::SetLargeIcon() {
+void AppAssembly::SetLargeIcon() {
   frame_->setWindowIcon(AppIcon());
 }
 
-void QtMainFrame::Show(ShowState state) {
+void AppAssembly::Show(ShowState state) {
   switch (state) {
     case ShowState::kHidden:
       frame_->hide();
@@ -63,7 +63,7 @@ void QtMainFrame::Show(ShowState state) {
   }
 }
 
-void QtMainFrame::PaintNow() {
+void AppAssembly::PaintNow() {
   // Pumping events here must not serve a signal in the middle of start-up.
   const MainThreadGate::Hold hold(gate_);
   if (frame_->isVisible())
@@ -71,7 +71,7 @@ void QtMainFrame::PaintNow() {
   QCoreApplication::processEvents();
 }
 
-void QtMainFrame::SetTitle(const std::string& title) {
+void AppAssembly::SetTitle(const std::string& title) {
   frame_->setWindowTitle(QString::fromStdString(title));
   // The window is found by this title from now on.
   endpoint_.reset();
@@ -80,12 +80,12 @@ void QtMainFrame::SetTitle(const std::string& title) {
     endpoint_ = std::make_unique<ControlEndpoint>(std::move(server), *channel_, gate_);
 }
 
-void QtMainFrame::PostCloseRequest() {
+void AppAssembly::PostCloseRequest() {
   if (frame_)
     frame_->PostCloseRequest();
 }
 
-void QtMainFrame::Destroy() {
+void AppAssembly::Destroy() {
   if (!frame_)
     return;
   // The frame's destruction changes what is served: no signal is served meanwhile.
