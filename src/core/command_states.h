@@ -1,6 +1,6 @@
 #pragma once
-// The enabled and checked state of every command group. The view writes them as modes and
-// playback change (and the control channel writes `standby`); the main frame only applies them.
+// The enabled and checked state of every command group. They change only through the
+// transitions of core/command_transitions.h; the main frame applies them.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/command_transitions.h"
 #include "core/text_convert.h"
 #include "serving/advance_rules.h"
 #include "serving/list_frame_writer.h"
@@ -36,7 +37,7 @@ int ServedList::Start() {
   state.list_index = 0;
   if (parts_.list.ShowListFrame() != 0)
     return -1;
-  context.command_states().input_fix = CommandState::kEnabled;
+  ServedSourceShown(context.command_states());
   PrepareNext();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/command_transitions.h"
 #include "core/text_convert.h"
 #include "resources/string_table.h"
 #include "serving/advance_rules.h"
@@ -37,7 +38,7 @@ int ServedMovie::Start() {
                              PictureSizeText(movie.video_width(), movie.video_height()));
   ports.status.SetStatusText(status_pane::kPosition, MoviePositionText(0, movie.stop_position()));
   state.movie_open = true;
-  context.command_states().input_fix = CommandState::kEnabled;
+  ServedSourceShown(context.command_states());
   ports.surface.Redraw();
   return 0;
 }

@@ -1,26 +1,16 @@
 // StartStandby: the served source is opened and shown; nothing is written before the first
 // task signal.
 #include "serving/standby_server.h"
+
+#include "core/command_transitions.h"
 #include "serving/status_texts.h"
 
 namespace lumora {
-namespace {
-
-void DisableAllButStandby(CommandStates& states) {
-  for (CommandState* state :
-       {&states.open, &states.play, &states.stop, &states.pause, &states.connect, &states.capture,
-        &states.edit_list, &states.step, &states.stretch, &states.create_list, &states.mode_switch,
-        &states.input_fix})
-    *state = CommandState::kDisabled;
-  states.standby = CommandState::kEnabledChecked;
-}
-
-}  // namespace
 
 int StandbyServer::StartStandby() {
   RunContext& context = parts_.context;
   ServedState& state = parts_.state;
-  DisableAllButStandby(context.command_states());
+  StandbyStarted(context.command_states());
   // Stand-by always shows the picture fitted, never stretched.
   state.strip_hot = false;
   parts_.sources.movie.SetStretch(Stretch::kKeepAspect);

@@ -1,5 +1,6 @@
 #include "view/camera_commands.h"
 
+#include "core/command_transitions.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "serving/media_sources.h"
@@ -27,13 +28,13 @@ void CameraCommands::FillCameraList() {
   const int found = camera_.Init();
   if (found == 0) {
     ports_.camera_list.SetEntries(camera_.EnumerateDevices());
-    states.connect = CommandState::kEnabled;
+    CamerasListed(states, true);
     ports_.camera_list.SetVisible(true);
     ports_.camera_list.Place(ToVideoRect(CameraListRect(ports_.surface.client_area())));
   } else if (found == 1) {
     ports_.camera_list.SetVisible(false);
     state_.source_text = LoadString(string_id::kNoCameraConnected);
-    states.connect = CommandState::kDisabled;
+    CamerasListed(states, false);
   } else {
     ReleaseCamera(camera_, ports_.video_windows);
     ports_.close.PostCloseRequest();
@@ -67,9 +68,7 @@ void CameraCommands::Connect() {
   camera_.Run();
   ports_.status.SetStatusText(status_pane::kPicture,
                               PictureSizeText(camera_.video_width(), camera_.video_height()));
-  CommandStates& states = context_.command_states();
-  states.connect = CommandState::kEnabledChecked;
-  states.capture = CommandState::kEnabled;
+  CameraConnected(context_.command_states());
   state_.camera_connected = true;
   ports_.surface.Redraw();
 }
@@ -81,7 +80,7 @@ void CameraCommands::Disconnect() {
   FillCameraList();
   ports_.status.SetStatusText(status_pane::kPicture, {});
   ports_.status.SetStatusText(status_pane::kPosition, {});
-  context_.command_states().capture = CommandState::kDisabled;
+  CameraDisconnected(context_.command_states());
   state_.camera_connected = false;
   ports_.surface.Redraw();
 }

@@ -1,5 +1,6 @@
 #include "view/list_player.h"
 
+#include "core/command_transitions.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "serving/status_texts.h"
@@ -57,7 +58,7 @@ int ListPlayer::StartListPlayback() {
 }
 
 bool ListPlayer::Play() {
-  context_.command_states().capture = CommandState::kDisabled;
+  ListPlayStarting(context_.command_states());
   if (StartListPlayback() != 0)
     return false;  // the reader has reported it; nothing else changes
   ports_.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kDataPlay));
@@ -66,7 +67,7 @@ bool ListPlayer::Play() {
 
 void ListPlayer::Stop() {
   StopListPlayback();
-  context_.command_states().edit_list = CommandState::kEnabled;
+  ListStopped(context_.command_states());
 }
 
 void ListPlayer::StopListPlayback() {
@@ -84,7 +85,7 @@ void ListPlayer::StopListPlayback() {
     state_.list.Clear();
     state_.list_index = 0;
   }
-  context_.command_states().step = CommandState::kDisabled;
+  ListPlaybackEnded(context_.command_states());
 }
 
 int ListPlayer::ShowListFrame() {
@@ -171,16 +172,11 @@ int ListPlayer::ReportReadFailure(const std::string& entry) {
 }
 
 void ListPlayer::TogglePause() {
-  CommandStates& states = context_.command_states();
-  if (!state_.paused) {
-    states.pause = CommandState::kEnabledChecked;
-    state_.paused = true;
+  state_.paused = !state_.paused;
+  ListPauseToggled(context_.command_states(), state_.paused);
+  if (state_.paused) {
     timer_.Cancel();
-    states.step = CommandState::kEnabled;
   } else {
-    states.pause = CommandState::kEnabled;
-    states.step = CommandState::kDisabled;
-    state_.paused = false;
     timer_.Start(Period());
     PrepareListFrame(state_.list_index);  // the next tick's
   }

@@ -1,9 +1,9 @@
 #include "view/mode_controller.h"
 
+#include "core/command_transitions.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "serving/status_texts.h"
-#include "view/command_rules.h"
 
 namespace lumora {
 
@@ -13,7 +13,7 @@ void ModeController::StartView() {
   if (settings.wakeup_mode == WakeupMode::kUser || settings.wakeup_mode == WakeupMode::kHost) {
     standby_.StartStandby();  // its result is not looked at
     ports_.board.Begin();
-    context_.command_states().standby = CommandState::kEnabledChecked;
+    StandbyChecked(context_.command_states());
     return;
   }
   switch (settings.mode) {
@@ -35,7 +35,7 @@ void ModeController::EnterDataPlayMode() {
   state_.strip_hot = true;
   state_.movie_open = state_.paused = state_.camera_connected = state_.list_shown = false;
   EnterMovieMode(context_.settings());
-  SetModeEntryStates(context_.command_states(), CommandState::kEnabled);
+  DataPlayEntered(context_.command_states());
   ports_.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kDataPlay));
   state_.source_text = LoadString(string_id::kOpenFilePrompt);
   state_.source_suffix.clear();
@@ -46,7 +46,7 @@ void ModeController::EnterCameraCaptureMode() {
   state_.strip_hot = state_.movie_open = state_.paused = false;
   state_.camera_connected = state_.list_shown = false;
   EnterCameraMode(context_.settings());
-  SetModeEntryStates(context_.command_states(), CommandState::kDisabled);
+  CameraCaptureEntered(context_.command_states());
   ports_.status.SetStatusText(status_pane::kMode, ModeNameText(ViewMode::kCameraCapture));
   state_.source_text.clear();
   state_.source_suffix.clear();
@@ -61,9 +61,7 @@ void ModeController::SwitchMode() {
       break;
     case SourceKind::kImageListOrFolder: {
       ReleaseShownSource();
-      CommandStates& states = context_.command_states();
-      states.edit_list = CommandState::kEnabled;
-      states.stretch = Offered(states.stretch);
+      ListModeLeft(context_.command_states());
       EnterCameraCaptureMode();
       break;
     }

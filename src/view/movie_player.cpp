@@ -1,5 +1,6 @@
 #include "view/movie_player.h"
 
+#include "core/command_transitions.h"
 #include "serving/slider_model.h"
 #include "serving/status_texts.h"
 #include "view/display_layout.h"
@@ -17,7 +18,7 @@ bool MoviePlayer::Play() {
   CommandStates& states = context_.command_states();
   if (states.play == CommandState::kDisabledChecked)
     return false;  // already playing or paused
-  states.capture = CommandState::kEnabled;
+  MoviePlayStarting(states);
   const VideoRect slider_rect = ToVideoRect(SliderRect(ports_.surface.client_area()));
   if (movie_.Init() != 0) {
     movie_.Release();
@@ -35,7 +36,7 @@ bool MoviePlayer::Play() {
   }
   if (opened == 1) {  // cannot be played: stays stopped with the file chosen
     movie_.Release();
-    states.capture = CommandState::kDisabled;
+    MovieUnplayable(states);
     return false;
   }
   movie_.AttachVideoWindow(ports_.video_windows.movie_window());
@@ -53,18 +54,14 @@ bool MoviePlayer::Play() {
 }
 
 void MoviePlayer::TogglePause() {
-  CommandStates& states = context_.command_states();
   if (!state_.paused) {
     if (movie_.opened())
       movie_.Pause();
-    states.pause = CommandState::kEnabledChecked;
-    state_.paused = true;
-  } else {
-    if (movie_.opened())
-      movie_.Run();
-    states.pause = CommandState::kEnabled;
-    state_.paused = false;
+  } else if (movie_.opened()) {
+    movie_.Run();
   }
+  state_.paused = !state_.paused;
+  MoviePauseToggled(context_.command_states(), state_.paused);
 }
 
 void MoviePlayer::Stop() {

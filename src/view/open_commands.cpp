@@ -1,9 +1,9 @@
 #include "view/open_commands.h"
 
+#include "core/command_transitions.h"
 #include "core/text_convert.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
-#include "view/command_rules.h"
 
 namespace lumora {
 namespace {
@@ -37,11 +37,8 @@ void OpenCommands::OpenMovie() {
   if (!Choose(DirectoryKind::kMovie, string_id::kMovieFileFilter, string_id::kOpenMovieTitle))
     return;
   state_.list_shown = false;
-  CommandStates& states = context_.command_states();
-  states.play = CommandState::kEnabled;
-  states.edit_list = CommandState::kDisabled;
   EnterMovieMode(context_.settings());
-  states.stretch = Offered(states.stretch);  // stretching is offered for movies
+  MovieChosen(context_.command_states());
   surface_.Redraw();
 }
 
@@ -49,11 +46,8 @@ void OpenCommands::OpenList() {
   if (!Choose(DirectoryKind::kImageList, string_id::kImageListFileFilter,
               string_id::kOpenImageListTitle))
     return;
-  CommandStates& states = context_.command_states();
   EnterListMode(context_.settings());
-  states.play = CommandState::kEnabled;
-  states.edit_list = CommandState::kEnabled;
-  states.stretch = Withdrawn(states.stretch);  // not offered for image lists
+  ListChosen(context_.command_states());
   surface_.Redraw();
 }
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "view/command_rules.h"
+#include "core/command_transitions.h"
 
 namespace lumora {
 
 void OptionCommands::ToggleStretch() {
-  CommandState& stretch = context_.command_states().stretch;
-  stretch = StretchToggled(stretch);
-  const bool on = stretch == CommandState::kEnabledChecked;
+  CommandStates& states = context_.command_states();
+  StretchToggled(states);
+  const bool on = states.stretch == CommandState::kEnabledChecked;
   const Stretch fit = on ? Stretch::kFillArea : Stretch::kKeepAspect;
   sources_.movie.SetStretch(fit);
   sources_.camera.set_stretch(fit);
@@ -17,8 +17,7 @@ void OptionCommands::ToggleStretch() {
 }
 
 void OptionCommands::ToggleInputFix() {
-  CommandState& input_fix = context_.command_states().input_fix;
-  input_fix = InputFixToggled(input_fix);
+  InputFixToggled(context_.command_states());
 }
 
 void OptionCommands::CaptureModeSettings() {

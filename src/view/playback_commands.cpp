@@ -1,5 +1,6 @@
 #include "view/playback_commands.h"
 
+#include "core/command_transitions.h"
 #include "serving/status_texts.h"
 
 namespace lumora {
@@ -35,12 +36,7 @@ bool PlaybackCommands::Play() {
 }
 
 void PlaybackCommands::CommonEnd() {
-  CommandStates& states = context_.command_states();
-  states.open = CommandState::kDisabled;
-  states.pause = CommandState::kEnabled;
-  states.stop = CommandState::kEnabled;
-  states.play = CommandState::kDisabledChecked;
-  states.edit_list = CommandState::kDisabled;
+  PlayStarted(context_.command_states());
   state_.source_failed = false;
 }
 
@@ -51,13 +47,8 @@ bool PlaybackCommands::Pause() {
 
 bool PlaybackCommands::Stop() {
   Played().Stop();
-  CommandStates& states = context_.command_states();
   state_.paused = false;
-  states.open = CommandState::kEnabled;
-  states.pause = CommandState::kDisabled;
-  states.stop = CommandState::kDisabled;
-  states.play = CommandState::kEnabled;
-  states.capture = CommandState::kDisabled;
+  Stopped(context_.command_states());
   for (const int pane :
        {status_pane::kMessage, status_pane::kMode, status_pane::kPicture, status_pane::kPosition})
     ports_.status.SetStatusText(pane, {});

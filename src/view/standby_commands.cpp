@@ -1,5 +1,6 @@
 #include "view/standby_commands.h"
 
+#include "core/command_transitions.h"
 #include "serving/status_texts.h"
 
 namespace lumora {
@@ -31,7 +32,7 @@ void StandbyCommands::Enter() {
   // A failed host record may have left the board without a listener; stand-by needs one.
   ports_.board.EnsureListener();
   if (started != 0) {
-    context_.command_states().standby = CommandState::kEnabledChecked;
+    StandbyChecked(context_.command_states());
     Toggle();  // which now leaves stand-by
     return;
   }
@@ -58,15 +59,13 @@ void StandbyCommands::Leave() {
   }
   ports_.status.SetStatusText(status_pane::kPicture, {});
   ports_.status.SetStatusText(status_pane::kPosition, {});
-  CommandStates& states = context_.command_states();
-  states.standby = CommandState::kEnabled;
   LeaveStandby(context_.settings());
-  states.stretch = CommandState::kEnabled;
+  StandbyLeft(context_.command_states());
   ports_.surface.Redraw();
 }
 
 int StandbyCommands::RestartForHost() {
-  context_.command_states().standby = CommandState::kDisabledChecked;
+  HostRestartBegun(context_.command_states());
   ports_.board.StopListener();
   modes_.ReleaseShownSource();
   EnterHostStandby(context_.settings());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/command_transitions.h"
 #include "serving/slider_model.h"
 #include "view/command_rules.h"
 
@@ -149,10 +150,26 @@ TEST(CommandRulesTest, TransformationsKeepTheCheckAndLeaveOtherValues) {
   EXPECT_EQ(Offered(four), four);
   EXPECT_EQ(Withdrawn(CommandState::kEnabled), CommandState::kDisabled);
   EXPECT_EQ(Withdrawn(CommandState::kEnabledChecked), CommandState::kDisabledChecked);
-  EXPECT_EQ(StretchToggled(CommandState::kDisabled), CommandState::kEnabledChecked);
-  EXPECT_EQ(StretchToggled(CommandState::kDisabledChecked), CommandState::kEnabled);
-  EXPECT_EQ(InputFixToggled(CommandState::kDisabled), CommandState::kDisabled);
-  EXPECT_EQ(InputFixToggled(CommandState::kDisabledChecked), CommandState::kDisabledChecked);
+  const struct {
+    CommandState before;
+    CommandState stretch;    // after StretchToggled
+    CommandState input_fix;  // after InputFixToggled
+  } toggles[] = {
+      {CommandState::kEnabled, CommandState::kEnabledChecked, CommandState::kEnabledChecked},
+      {CommandState::kEnabledChecked, CommandState::kEnabled, CommandState::kEnabled},
+      {CommandState::kDisabled, CommandState::kEnabledChecked, CommandState::kDisabled},
+      {CommandState::kDisabledChecked, CommandState::kEnabled, CommandState::kDisabledChecked},
+      {four, four, four},
+  };
+  for (const auto& toggle : toggles) {
+    SCOPED_TRACE(static_cast<int>(toggle.before));
+    CommandStates states;
+    states.stretch = states.input_fix = toggle.before;
+    StretchToggled(states);
+    InputFixToggled(states);
+    EXPECT_EQ(states.stretch, toggle.stretch);
+    EXPECT_EQ(states.input_fix, toggle.input_fix);
+  }
   EXPECT_FALSE(Runnable(CommandState::kDisabled));
   EXPECT_FALSE(Runnable(CommandState::kDisabledChecked));
   EXPECT_TRUE(Runnable(CommandState::kEnabledChecked));
