@@ -14,8 +14,18 @@ namespace lumora {
 
 class ModeController {
  public:
+  struct Ports {
+    BoardLink& board;
+    StatusPanes& status;
+    ViewSurface& surface;
+    SliderPort& slider;
+    DataPlayWindowPort& data_play_window;
+    CameraListPort& camera_list;
+    VideoWindows& video_windows;
+  };
+
   ModeController(RunContext& context, ServedState& state, CaptureSettings& capture,
-                 MediaSources sources, const ViewPorts& ports, CameraCommands& cameras,
+                 MediaSources sources, Ports ports, CameraCommands& cameras,
                  PlaybackEngine& playback, StandbyService& standby)
       : context_(context),
         state_(state),
@@ -44,7 +54,7 @@ class ModeController {
   ServedState& state_;
   CaptureSettings& capture_;
   MediaSources sources_;
-  ViewPorts ports_;
+  Ports ports_;
   CameraCommands& cameras_;
   PlaybackEngine& playback_;
   StandbyService& standby_;

@@ -18,8 +18,10 @@ ViewCore::ViewCore(const ViewShared& shared, ViewSeams seams)
       hot_strip_(context_, state_, ports_.surface),
       open_commands_(context_, state_, ports_.files, ports_.surface),
       options_(context_, capture_, sources_, placement_, seams_.capture_mode_dialog),
-      modes_(context_, state_, capture_, sources_, ports_, cameras_, seams_.playback,
-             seams_.standby),
+      modes_(context_, state_, capture_, sources_,
+             {ports_.board, ports_.status, ports_.surface, ports_.slider, ports_.data_play_window,
+              ports_.camera_list, ports_.video_windows},
+             cameras_, seams_.playback, seams_.standby),
       standby_commands_(context_, state_, {ports_.board, ports_.status, ports_.surface}, modes_,
                         placement_, {seams_.standby, seams_.standby_dialog}) {}
 
