@@ -59,12 +59,11 @@ void ModeController::SwitchMode() {
       ReleaseShownSource();
       EnterDataPlayMode();
       break;
-    case SourceKind::kImageListOrFolder: {
+    case SourceKind::kImageListOrFolder:
       ReleaseShownSource();
       ListModeLeft(context_.command_states());
       EnterCameraCaptureMode();
       break;
-    }
     case SourceKind::kMovie:
       ReleaseShownSource();
       EnterCameraCaptureMode();

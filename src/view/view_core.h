@@ -6,9 +6,6 @@
 // in a serving turn only (serving/serving_turn.h): the window's thread during its events, the
 // serving core's for a task signal.
 
-#include <memory>
-
-#include "board/task_signal.h"
 #include "core/run_context.h"
 #include "resources/command_ids.h"
 #include "serving/media_sources.h"
