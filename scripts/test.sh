@@ -55,6 +55,6 @@ if [ "${LUMORA_SKIP_TSAN:-0}" != 1 ]; then
   # Left out: the two tests that time a movie playing on its own against the wall clock, which
   # the sanitizer's slow-down makes miss frames (they run in the two builds above).
   ctest --test-dir "$tsan_dir" --output-on-failure -j "$jobs" -R \
-    'ServingCoreTest|JournalFileTest|ServedJournal|MainThreadGateTest|GatedFrameTest|MainFrameTest|StandbyPaint|PicturePrefetcherTest|StandbyPlaybackTest|PlaybackTest|StandbyEndToEndTest|StatusEndToEndTest|ChildViewTest\.(ASignalTheServingCore|FastSignalsAsk)' \
+    'ServingCoreTest|JournalFileTest|ServedJournal|MainThreadGateTest|GatedFrameTest|MainFrameTest|StandbyPaint|PicturePrefetcherTest|StandbyPlaybackTest|PlaybackTest|StandbyEndToEndTest|StatusEndToEndTest|ChildViewTest\.(ASignalTheServingCore|FastSignalsAsk|TheCoreServesOn)' \
     -E 'PlaybackTest\.(RunPlaysOnItsOwnAndPauseHoldsTheFrame|PlayingToTheEndStandsOnTheStopPosition)$'
 fi

@@ -6,11 +6,14 @@
 // kept and shown together when the picture is shown, with the same pace. Everything else
 // passes through at once, and a change made while nothing is held replaces what was kept.
 //
-// Main thread only. Plain C++ over the view's own ports.
+// Threads: the serving core keeps (holding, in its turn) while the window's thread shows what was
+// kept without the turn; what is kept is under a lock of its own, and only the window's thread
+// touches the ports shown. Plain C++ over the view's own ports.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,13 +33,14 @@ class HeldStatusPanes final : public StatusPanes {
   // Never held: a pane with a tip is set by a user's command, not by a served signal.
   void SetStatusTextWithTip(int pane, const std::string& text, const std::string& tip) override;
 
-  void set_holding(bool holding) { holding_ = holding; }
+  void set_holding(bool holding);
   bool has_held() const;
-  // Sets each pane to the text kept for it.
+  // Sets each pane to the text kept for it. The window's thread.
   void Show();
 
  private:
   StatusPanes& shown_;
+  mutable std::mutex mutex_;  // guards the two below
   bool holding_ = false;
   std::array<std::optional<std::string>, kPanes> held_;
 };
@@ -57,15 +61,19 @@ class HeldSlider final : public SliderPort {
   std::int32_t frames_per_step() const override { return shown_.frames_per_step(); }
   void SetDragging(bool dragging) override { shown_.SetDragging(dragging); }
 
-  void set_holding(bool holding) { holding_ = holding; }
-  bool has_held() const { return held_position_.has_value(); }
-  // Moves the thumb to the position kept.
+  void set_holding(bool holding);
+  bool has_held() const;
+  // Moves the thumb to the position kept. The window's thread.
   void Show();
   // The user moved the thumb: where they put it is newer than any position kept from a signal.
-  void DropKept() { held_position_.reset(); }
+  void DropKept();
 
  private:
+  // Drops the kept position: a change that passes through replaces it.
+  void Forget();
+
   SliderPort& shown_;
+  mutable std::mutex mutex_;  // guards the two below
   bool holding_ = false;
   std::optional<std::int32_t> held_position_;
 };

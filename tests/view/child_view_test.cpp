@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "serving/serving_core.h"
 #include "support/qt_application.h"
@@ -206,24 +208,64 @@ TEST_F(ChildViewTest, ASignalTheServingCoreTakesReachesTheStandbyService) {
   EXPECT_EQ(std::memcmp(&served->served[0].record, &signal.record, sizeof signal.record), 0);
 }
 
+// A service that writes the picture pane as a served list does, and counts what it served.
+class CountingStandby final : public StandbyService {
+ public:
+  explicit CountingStandby(StatusPanes& panes, std::atomic<int>* served = nullptr)
+      : panes_(panes), served_(served) {}
+  int StartStandby() override { return 0; }
+  void ServeTaskSignal(const TaskSignalEvent& event) override {
+    panes_.SetStatusText(status_pane::kPicture, "task " + std::to_string(event.record.task_id));
+    if (served_ != nullptr)
+      ++*served_;
+  }
+
+ private:
+  StatusPanes& panes_;
+  std::atomic<int>* served_;
+};
+
+// The window shows what a serve changed without the serving turn: while it sets the panes, the
+// core serves the next signal.
+TEST_F(ChildViewTest, TheCoreServesOnWhileTheWindowShowsWhatASignalChanged) {
+  ServingTurn* turn = ServingApplication::Turn();
+  ASSERT_NE(turn, nullptr);
+  ServingCore core(*turn);
+  std::atomic<int> served{0};
+  const std::unique_ptr<CChildView> view =
+      MakeServedView(core, [&served](const ServingParts& parts) {
+        return std::make_unique<CountingStandby>(parts.ports.status, &served);
+      });
+  bool served_during_show = false;
+  status_.on_set = [&](int pane, const std::string& text) {
+    if (pane != status_pane::kPicture || text != "task 1")
+      return;
+    TaskSignalEvent next;
+    next.record.task_id = 2;
+    core.Post(next);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (served < 2 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    served_during_show = served >= 2;
+  };
+  TaskSignalEvent first;
+  first.record.task_id = 1;
+  core.Post(first);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (status_.panes[status_pane::kPicture] != "task 2" &&
+         std::chrono::steady_clock::now() < until)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  status_.on_set = nullptr;
+  EXPECT_TRUE(served_during_show);
+  EXPECT_EQ(status_.panes[status_pane::kPicture], "task 2");  // and the second is shown after
+}
+
 // Signals served faster than the screen shows frames: the window's thread is asked to show what
 // they changed about once a frame, not once a signal, and what the last one changed is shown.
 TEST_F(ChildViewTest, FastSignalsAskTheWindowToShowAboutOnceAFrameAndTheLastIsShown) {
   ServingTurn* turn = ServingApplication::Turn();
   ASSERT_NE(turn, nullptr);
   ServingCore core(*turn);
-  // A service that writes the picture pane as a served list does.
-  class CountingStandby final : public StandbyService {
-   public:
-    explicit CountingStandby(StatusPanes& panes) : panes_(panes) {}
-    int StartStandby() override { return 0; }
-    void ServeTaskSignal(const TaskSignalEvent& event) override {
-      panes_.SetStatusText(status_pane::kPicture, "task " + std::to_string(event.record.task_id));
-    }
-
-   private:
-    StatusPanes& panes_;
-  };
   const std::unique_ptr<CChildView> view = MakeServedView(core, [](const ServingParts& parts) {
     return std::make_unique<CountingStandby>(parts.ports.status);
   });

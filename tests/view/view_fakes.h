@@ -34,6 +34,8 @@ class FakeStatus final : public StatusPanes {
   void SetStatusText(int pane, const std::string& text) override {
     panes[pane] = text;
     tips.erase(pane);
+    if (on_set)
+      on_set(pane, text);
   }
   void SetStatusTextWithTip(int pane, const std::string& text, const std::string& tip) override {
     SetStatusText(pane, text);
@@ -41,6 +43,7 @@ class FakeStatus final : public StatusPanes {
   }
   std::map<int, std::string> panes;
   std::map<int, std::string> tips;
+  std::function<void(int pane, const std::string& text)> on_set;  // after each text is set
 };
 
 class FakeSurface final : public ViewSurface {

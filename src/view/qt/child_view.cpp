@@ -166,7 +166,7 @@ void CChildView::ServeSignal(const TaskSignalEvent& event) {
   if (!served_to_show_.exchange(true)) {
     ++shows_asked_;
     QMetaObject::invokeMethod(
-        this, [this] { ShowServed(); }, Qt::QueuedConnection);
+        &viewer_, [this] { ShowServed(); }, Qt::QueuedConnection);
   }
 }
 
@@ -182,7 +182,8 @@ void CChildView::ShowServedNow() {
     const std::lock_guard lock(pacer_mutex_);
     pacer_.Shown(DisplayPacer::Clock::now());
   }
-  served_to_show_ = false;  // in the window's turn: no serve changes what is shown below
+  // Cleared before what was kept is taken: a serve that keeps more after the take asks again.
+  served_to_show_ = false;
   ShowHeld();
 }
 

@@ -6,8 +6,9 @@
 //
 // Threads: the window's thread, but for ServeSignal, which the serving core calls on its own
 // thread during the signal's turn (serving_turn.h). What a signal changes on screen (the panes,
-// the thumb, the picture) is kept during the serve and shown by the window's thread after it;
-// the paint takes what it draws under a short hold of the turn and draws after it.
+// the thumb, the picture) is kept during the serve and shown by the window's thread after it,
+// without the turn (through `viewer_` and `next_picture_`): the core serves on meanwhile; the
+// paint takes what it draws under a short hold of the turn and draws after it.
 
 #include <QFont>
 #include <QImage>
@@ -35,6 +36,7 @@
 #include "view/qt/dataplay_slider.h"
 #include "view/qt/frame_image.h"
 #include "view/qt/qt_file_dialog.h"
+#include "view/qt/serving_application.h"
 #include "view/qt/video_window.h"
 #include "view/qt/window_thread.h"
 #include "view/view_assembly.h"
@@ -180,7 +182,9 @@ class CChildView final : public QWidget,
   // share of this thread while signals come fast. A picture that waits comes with
   // `next_picture_`; the picture before it stays until then.
   DisplayPacer pacer_{std::chrono::milliseconds(16)};
-  QTimer next_picture_;
+  TurnFreeTimer next_picture_;
+  // Receives the serves' asks to show what they changed, which hold no turn.
+  TurnFreeObject viewer_;
   // Last: its worker ends before anything it posts to.
   BackgroundStretch background_{[this] {
     QMetaObject::invokeMethod(

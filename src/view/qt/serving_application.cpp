@@ -29,7 +29,7 @@ bool ServingApplication::HoldsFor(const QObject* receiver, const QEvent* event) 
     case QEvent::LayoutRequest:  // sizes the children, each resize through notify again
       return false;
     default:
-      return true;
+      return dynamic_cast<const TurnFree*>(receiver) == nullptr;
   }
 }
 
