@@ -5,7 +5,7 @@
 // falls back to a small share of the time and catches up as soon as they pause. Between slow
 // signals every picture is shown, at most once a frame of the screen. What served signals
 // changed (the panes, the thumb, the picture) is shown at the same pace, so that a fast board
-// costs the window's thread one turn a frame, not one a signal.
+// costs the window's thread one show a frame, not one a signal.
 //
 // Threads: one caller at a time (the view locks it: the serving core reports serves, the window
 // asks). Plain logic: the caller gives the times.

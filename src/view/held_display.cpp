@@ -53,17 +53,17 @@ void HeldStatusPanes::Show() {
 
 bool HeldSlider::CreateForMovie(const VideoRect& rect, std::int64_t stop_position,
                                 std::int32_t frames_per_step) {
-  Forget();  // a new slider starts at its own position
+  DropKept();  // a new slider starts at its own position
   return shown_.CreateForMovie(rect, stop_position, frames_per_step);
 }
 
 bool HeldSlider::CreateForList(const VideoRect& rect, std::int32_t highest_index) {
-  Forget();
+  DropKept();
   return shown_.CreateForList(rect, highest_index);
 }
 
 void HeldSlider::Destroy() {
-  Forget();
+  DropKept();
   shown_.Destroy();
 }
 
@@ -109,10 +109,6 @@ void HeldSlider::Show() {
 }
 
 void HeldSlider::DropKept() {
-  Forget();
-}
-
-void HeldSlider::Forget() {
   const std::lock_guard lock(mutex_);
   held_position_.reset();
 }

@@ -65,13 +65,11 @@ class HeldSlider final : public SliderPort {
   bool has_held() const;
   // Moves the thumb to the position kept. The window's thread.
   void Show();
-  // The user moved the thumb: where they put it is newer than any position kept from a signal.
+  // Drops the kept position: the user moved the thumb (where they put it is newer than any
+  // position kept from a signal), or the slider is made or destroyed.
   void DropKept();
 
  private:
-  // Drops the kept position: a change that passes through replaces it.
-  void Forget();
-
   SliderPort& shown_;
   mutable std::mutex mutex_;  // guards the two below
   bool holding_ = false;

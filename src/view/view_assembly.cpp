@@ -8,12 +8,12 @@ std::unique_ptr<Seam> OrNull(std::unique_ptr<Seam> seam) {
   return seam ? std::move(seam) : std::make_unique<Null>();
 }
 
-// What `maker` makes from `parts`; the Null implementation when there is no maker or it made
+// What `maker` makes from `from`; the Null implementation when there is no maker or it made
 // nothing.
-template <typename Null, typename Seam, typename Parts>
-std::unique_ptr<Seam> MakeOrNull(const std::function<std::unique_ptr<Seam>(const Parts&)>& maker,
-                                 const Parts& parts) {
-  return OrNull<Null>(maker ? maker(parts) : nullptr);
+template <typename Null, typename Seam, typename From>
+std::unique_ptr<Seam> MakeOrNull(const std::function<std::unique_ptr<Seam>(const From&)>& maker,
+                                 const From& from) {
+  return OrNull<Null>(maker ? maker(from) : nullptr);
 }
 
 ViewDialogs MakeDialogs(const std::function<ViewDialogs()>& maker) {

@@ -172,7 +172,7 @@ void CChildView::ServeSignal(const TaskSignalEvent& event) {
 
 void CChildView::ShowServed() {
   // Not due: `next_picture_` shows it, and until then the serves post nothing more, so a fast
-  // board costs the window's thread a turn a frame of the screen, not one a signal.
+  // board costs the window's thread one show a frame of the screen, not one a signal.
   if (DueNow(&DisplayPacer::WaitBeforeShow))
     ShowServedNow();
 }
