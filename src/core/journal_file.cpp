@@ -53,8 +53,9 @@ int JournalFile::Write(std::string_view bytes, std::chrono::steady_clock::time_p
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0 && errno == EAGAIN) {  // a pipe whose reader is behind: wait for room, not forever
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      // Rounded up: the write gives up only once the whole limit has passed.
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         Close();
         return EAGAIN;
