@@ -1,8 +1,10 @@
 // The served rate: task signals raised through the emulator and answered by a running lumora2
 // in stand-by on a folder of 24-bit pictures (640 x 480 and 1920 x 1080; off screen and, with a
-// display, in its window), against two ideal servers on the same board library (one thread:
-// wait, write a picture, notify, answer), one that holds its picture in memory and one that reads
-// each picture from its file, timed alternately in the same iterations. The
+// display, in its window), against ideal servers on the same board library (one thread: wait,
+// write a picture, notify, answer): one that holds its picture in memory, one that reads each
+// picture from its file, and one that reads each picture from its file a picture ahead on a
+// second thread, timed alternately in the same iterations; each with the board asking again at
+// once and with the board working 2 ms on each picture first. The
 // subject runs in other processes, so every figure here is by wall time. Also the spread of the
 // served latency: 99th percentile over median, and the window's rate against off screen. And a
 // movie in stand-by at the board's pace: the latency of each answer against the ideal server's.
@@ -18,12 +20,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +56,7 @@ constexpr int kSignalsPerIteration = 20;
 constexpr std::int32_t kToolBoard = 0;
 constexpr std::int32_t kIdealBoard = 1;
 constexpr std::int32_t kFileIdealBoard = 2;
+constexpr std::int32_t kReadAheadIdealBoard = 3;
 
 // The bench's own board session on `board`, for the ideal server.
 struct QuietHost final : lumora::BoardSessionHost {
@@ -214,7 +221,80 @@ class IdealServer {
       return lumora::DecodeImageFile(file, reader->picture) ? &reader->picture : nullptr;
     };
   }
+  // Reads each picture from its file as ReadEachTime does, but on a thread of its own, one
+  // picture ahead: the next read starts as soon as a picture is handed out, so it runs during
+  // the write, the answer and the board's next call. The best a server that reads ahead can do.
+  static Pictures ReadAhead(std::map<std::int32_t, std::vector<fs::path>> files) {
+    auto reader = std::make_shared<AheadReader>(std::move(files));
+    return [reader](std::int32_t image) { return reader->Next(image); };
+  }
 
+ private:
+  class AheadReader {
+   public:
+    explicit AheadReader(std::map<std::int32_t, std::vector<fs::path>> files)
+        : files_(std::move(files)), thread_([this] { Work(); }) {}
+    ~AheadReader() {
+      {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+      }
+      changed_.notify_all();
+      thread_.join();
+    }
+    const lumora::FrameBitmap* Next(std::int32_t image) {
+      const auto found = files_.find(image);
+      if (found == files_.end() || found->second.empty())
+        return nullptr;
+      std::size_t& next = next_[image];
+      const fs::path& file = found->second[next++ % found->second.size()];
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !wanted_; });
+      bool decoded = false;
+      if (read_ == file) {
+        std::swap(current_, ahead_);
+        decoded = ahead_decoded_;
+      } else {
+        decoded = lumora::DecodeImageFile(file, current_);
+      }
+      wanted_ = found->second[next % found->second.size()];
+      lock.unlock();
+      changed_.notify_all();
+      return decoded ? &current_ : nullptr;
+    }
+
+   private:
+    void Work() {
+      std::unique_lock lock(mutex_);
+      for (;;) {
+        changed_.wait(lock, [&] { return ending_ || wanted_; });
+        if (ending_)
+          return;
+        const fs::path file = *wanted_;
+        lock.unlock();
+        const bool decoded = lumora::DecodeImageFile(file, ahead_);
+        lock.lock();
+        read_ = file;
+        ahead_decoded_ = decoded;
+        wanted_.reset();
+        changed_.notify_all();
+      }
+    }
+
+    const std::map<std::int32_t, std::vector<fs::path>> files_;
+    std::map<std::int32_t, std::size_t> next_;  // the server's thread only
+    lumora::FrameBitmap current_;               // the server's thread only
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<fs::path> wanted_;  // the read asked of the worker, until it is done
+    fs::path read_;                   // what `ahead_` holds
+    lumora::FrameBitmap ahead_;       // the worker's while `wanted_` is set
+    bool ahead_decoded_ = false;
+    bool ending_ = false;
+    std::thread thread_;
+  };
+
+ public:
  private:
   static constexpr std::int32_t kSignalNumber = 1;
   void Serve() {
@@ -268,17 +348,19 @@ class World {
     socket_ = EmulatorSocket(dir_);
     // lumora2 serves board 0, the ideal servers boards 1 (held) and 2 (read from the files);
     // every board has the same images.
-    daemon_ = Spawn({KT410_BOARDD_PATH, "--socket", socket_, "--boards", "0,1,2", "--images",
+    daemon_ = Spawn({KT410_BOARDD_PATH, "--socket", socket_, "--boards", "0,1,2,3", "--images",
                      "1:640x480:1,5:640x480:0,2:1920x1080:1,6:1920x1080:0"});
     connection_ = ConnectToEmulator(socket_);
     ideal_ = std::make_unique<IdealServer>(kIdealBoard, IdealServer::Held(std::move(held)));
-    file_ideal_ =
-        std::make_unique<IdealServer>(kFileIdealBoard, IdealServer::ReadEachTime(std::move(files)));
+    file_ideal_ = std::make_unique<IdealServer>(kFileIdealBoard, IdealServer::ReadEachTime(files));
+    read_ahead_ideal_ = std::make_unique<IdealServer>(kReadAheadIdealBoard,
+                                                      IdealServer::ReadAhead(std::move(files)));
   }
   ~World() {
     Stop(tool_);
     ideal_.reset();
     file_ideal_.reset();
+    read_ahead_ideal_.reset();
     Stop(daemon_);
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
@@ -350,6 +432,7 @@ class World {
   int connection_ = -1;
   std::unique_ptr<IdealServer> ideal_;
   std::unique_ptr<IdealServer> file_ideal_;
+  std::unique_ptr<IdealServer> read_ahead_ideal_;
   lumora::platform::HostEvent event_;  // the movie launch's ready event
 };
 
@@ -369,6 +452,9 @@ struct Case {
   Size size;
   bool kind1;
   bool window;
+  // How long the board works on each picture before it asks for the next (zero: at once, so
+  // that only the servers' own time counts).
+  std::chrono::microseconds board_work{0};
 };
 
 void Served(benchmark::State& state, Case c) {
@@ -384,19 +470,23 @@ void Served(benchmark::State& state, Case c) {
   std::vector<double> latencies;
   std::vector<double> ideal_latencies;
   std::vector<double> file_ideal_latencies;
+  std::vector<double> read_ahead_latencies;
   bool failed = false;
   const auto raise = [&](std::int32_t board, std::vector<double>& into) {
     for (int i = 0; i < kSignalsPerIteration; ++i) {
       const double latency = world.Raise(board, image);
       failed = failed || latency < 0;
       into.push_back(latency);
+      if (c.board_work.count() > 0)
+        std::this_thread::sleep_for(c.board_work);
     }
   };
   for (auto _ : state) {
     const double before = alternation.total(0).wall;
     alternation.Run({[&] { raise(kToolBoard, latencies); },
                      [&] { raise(kIdealBoard, ideal_latencies); },
-                     [&] { raise(kFileIdealBoard, file_ideal_latencies); }});
+                     [&] { raise(kFileIdealBoard, file_ideal_latencies); },
+                     [&] { raise(kReadAheadIdealBoard, read_ahead_latencies); }});
     state.SetIterationTime(alternation.total(0).wall - before);
   }
   if (failed)
@@ -410,6 +500,11 @@ void Served(benchmark::State& state, Case c) {
   // Against the server that reads each picture from its file, as the tool does.
   const auto file_ideal = alternation.total(2);
   state.counters["file_rate_ratio"] = served.wall > 0 ? file_ideal.wall / served.wall : 0;
+  // What reading one picture ahead gains at best on this machine: the server that reads ahead
+  // over the one that reads each picture when asked, and the tool against it.
+  const auto read_ahead = alternation.total(3);
+  state.counters["read_ahead_gain"] = read_ahead.wall > 0 ? file_ideal.wall / read_ahead.wall : 0;
+  state.counters["read_ahead_rate_ratio"] = served.wall > 0 ? read_ahead.wall / served.wall : 0;
   const double median = Percentile(latencies, 0.5);
   state.counters["p99_over_median"] = median > 0 ? Percentile(latencies, 0.99) / median : 0;
   state.counters["median_ms"] = median * 1e3;
@@ -714,6 +809,12 @@ int main(int argc, char** argv) {
                                  (window ? "/window" : "/offscreen") +
                                  (kind1 ? "/kind1" : "/kind0");
         lumora::bench::Register(name, Served, Case{size, kind1, window})
+            ->Iterations(10)
+            ->Unit(benchmark::kMillisecond);
+        // The board at work between its calls, as a vision task is: the time a server that
+        // reads ahead can hide its reads in.
+        lumora::bench::Register(name + "/board_works_2ms", Served,
+                                Case{size, kind1, window, std::chrono::milliseconds(2)})
             ->Iterations(10)
             ->Unit(benchmark::kMillisecond);
       }
