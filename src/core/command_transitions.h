@@ -13,9 +13,9 @@ CommandState Offered(CommandState state);
 // 0 becomes 2 and 1 becomes 3 (withdrawn, check kept); other values stay.
 CommandState Withdrawn(CommandState state);
 
-// The modes. Entering data play or camera capture (EnterDataPlayMode, EnterCameraCaptureMode
-// step 2): mode switch and create list enabled, open enabled for data play only, the rest
-// disabled; stretch and stand-by left as they are.
+// The modes. Entering data play or camera capture (EnterDataPlayMode, EnterCameraCaptureMode):
+// mode switch and create list enabled, open enabled for data play only, the rest disabled;
+// stretch and stand-by left as they are.
 void DataPlayEntered(CommandStates& states);
 void CameraCaptureEntered(CommandStates& states);
 // The mode switch left an image list for camera capture: its editing and the stretch are

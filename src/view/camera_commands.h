@@ -1,6 +1,6 @@
 #pragma once
-// The camera list and the connect command of camera capture mode (step 5 of
-// EnterCameraCaptureMode, FillCameraList, command 32792).
+// The camera list and the connect command of camera capture mode (the list EnterCameraCaptureMode
+// creates, FillCameraList, command 32792).
 
 #include "core/run_context.h"
 #include "serving/served_state.h"

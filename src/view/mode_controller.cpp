@@ -54,18 +54,15 @@ void ModeController::EnterCameraCaptureMode() {
 }
 
 void ModeController::SwitchMode() {
+  ReleaseShownSource();
   switch (context_.settings().mode) {
     case SourceKind::kCamera:
-      ReleaseShownSource();
       EnterDataPlayMode();
       break;
     case SourceKind::kImageListOrFolder:
-      ReleaseShownSource();
       ListModeLeft(context_.command_states());
-      EnterCameraCaptureMode();
-      break;
+      [[fallthrough]];
     case SourceKind::kMovie:
-      ReleaseShownSource();
       EnterCameraCaptureMode();
       break;
     default:

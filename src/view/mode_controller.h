@@ -43,8 +43,8 @@ class ModeController {
   // 32788: data play and camera capture swap.
   void SwitchMode();
   // Lets go of the source the mode shows and what shows it (the slider, the data play window,
-  // the camera list): when the mode is left, before stand-by starts (32822 step 3), when a host's
-  // record restarts stand-by and when the view ends.
+  // the camera list): when the mode is left, before stand-by 32822 starts, when a host's record
+  // restarts stand-by and when the view ends.
   void ReleaseShownSource();
   // The view is being destroyed: releases the source and ends the board session.
   void Destroy();
